@@ -1,0 +1,12 @@
+// Loading of the GL entry points newer than OpenGL 1.1, once per process.
+#pragma once
+
+namespace fx {
+
+// Loads the entry points unless an earlier call succeeded. Under an EGL context the GLX-built
+// loader reports an error although every entry point is loaded, so success is judged by
+// glCreateShader being present. On failure writes "Ovrin: glewInit failed (%u)" and returns false;
+// the next call tries again.
+bool loadGlEntryPoints();
+
+}  // namespace fx
