@@ -42,6 +42,7 @@ TestPlugin::TestPlugin() : fx::FxPlugin(kTestDescriptor) {
     // registration calls have no such kinds, but its registry must handle them.
     uint32_t label = static_cast<uint32_t>(addValueSlot(FF_TYPE_TEXT, 0.0f));
     SetTextParamInfo(label, "Label", FF_TYPE_TEXT, "hello");
+    textValues[label] = "hello";  // the value already present when the host applies the default
     uint32_t steps = static_cast<uint32_t>(addValueSlot(FF_TYPE_INTEGER, 3.0f));
     SetParamInfo(steps, "Steps", FF_TYPE_INTEGER, 3.0f);
     SetParamRange(steps, 0.0f, 10.0f);

@@ -1,0 +1,21 @@
+# ctest script: the dynamic symbols a module defines must be exactly EXPECTED.
+#   cmake -DNM=<nm> -DMODULE=<path> -DEXPECTED="a;b" -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    list(APPEND found ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT found)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "${MODULE} exports [${found}], expected exactly [${expected}]")
+endif()
+message(STATUS "${MODULE} exports exactly [${found}]")
