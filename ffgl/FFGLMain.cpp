@@ -12,8 +12,13 @@
 namespace {
 
 // The instance that answers parameter and capability queries made without an instance. Created on
-// first need (or by code 34), destroyed by code 2; it never receives GL, frames or values.
-CFFGLPlugin* gPrototype = nullptr;
+// first need (or by code 34), destroyed by code 2, or when the module is unloaded by a host that
+// never sent code 2; it never receives GL, frames or values.
+struct PrototypeSlot {
+    CFFGLPlugin* instance = nullptr;
+    ~PrototypeSlot() { delete instance; }
+};
+PrototypeSlot gPrototype;
 
 FFMixed fail() { return ffUInt(FF_FAIL); }
 
@@ -28,13 +33,13 @@ CFFGLPlugin* createThroughFactory() {
 }
 
 CFFGLPlugin* prototype() {
-    if (gPrototype == nullptr) gPrototype = createThroughFactory();
-    return gPrototype;
+    if (gPrototype.instance == nullptr) gPrototype.instance = createThroughFactory();
+    return gPrototype.instance;
 }
 
 void destroyPrototype() {
-    delete gPrototype;
-    gPrototype = nullptr;
+    delete gPrototype.instance;
+    gPrototype.instance = nullptr;
 }
 
 bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The whole test suite: installs what is missing, builds, and runs every test twice, once in a
+# plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Usage: scripts/test.sh            (both builds)
+#        GLINTARY_TEST_SANITIZE=0 scripts/test.sh   (plain build only)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/install-deps.sh
+
+echo "== plain build"
+scripts/build.sh build
+(cd build && ctest --output-on-failure -j 2)
+
+if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+  scripts/build.sh build-asan -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF
+  # Leaks inside the GL driver (Mesa, LLVM) are not ours; tests/lsan.supp names only those libraries.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  (cd build-asan && ctest --output-on-failure -j 2)
+fi
