@@ -12,7 +12,7 @@
 
 namespace fx {
 
-class ShaderProgram;
+struct ShaderProgram;
 
 class FxPlugin : public CFFGLPlugin {
 public:

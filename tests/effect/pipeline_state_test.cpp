@@ -1,0 +1,310 @@
+// What a Glintary frame leaves behind, read back in-process on llvmpipe: the sizes of its
+// targets, the uniform values its programs received and which passes ran. The expected values
+// are worked examples, not the formulas again.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effect/Glintary.h"
+#include "framework/GlLoader.h"
+#include "framework/TestSeams.h"
+#include "host/gl_call_counter.h"
+#include "host/platform.h"
+
+namespace {
+
+class GlintaryFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        context = host::GlContext::createHeadless(&error).release();
+        ASSERT_NE(context, nullptr) << error;
+        ASSERT_TRUE(fx::loadGlEntryPoints());
+    }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(context, nullptr);
+        fx::testing::setClockOverride(true, 50.0);  // every frame after the first steps by 0
+    }
+
+    void TearDown() override {
+        if (effect) {
+            effect->DeInitGL();
+            effect.reset();
+        }
+        releaseHostObjects();
+        fx::testing::setClockOverride(false, 0.0);
+    }
+
+    // A host framebuffer of W x H and an RGBA8 input of used size in allocated storage.
+    void openInstance(int width, int height, int inputWidth = 64, int inputHeight = 36, int allocWidth = 64,
+                      int allocHeight = 36) {
+        releaseHostObjects();
+        outputWidth = width;
+        outputHeight = height;
+        glGenTextures(1, &hostTexture);
+        glBindTexture(GL_TEXTURE_2D, hostTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &hostFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, hostTexture, 0);
+
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(allocWidth) * allocHeight * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 53) ^ (i >> 7));
+        glGenTextures(1, &inputTexture);
+        glBindTexture(GL_TEXTURE_2D, inputTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, allocWidth, allocHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        input = FFGLTexture{static_cast<uint32_t>(inputWidth), static_cast<uint32_t>(inputHeight),
+                            static_cast<uint32_t>(allocWidth), static_cast<uint32_t>(allocHeight), inputTexture};
+
+        effect = std::make_unique<Glintary>();
+        // Cheap frames: the checks here are about sizes and values, not pixels.
+        set(effect->params().sparkles, 0.0f);
+        FFGLViewport viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+        ASSERT_EQ(effect->InitGL(&viewport), FF_SUCCESS);
+        ASSERT_FALSE(effect->glFailed);
+    }
+
+    void releaseHostObjects() {
+        if (hostFramebuffer != 0) glDeleteFramebuffers(1, &hostFramebuffer);
+        if (hostTexture != 0) glDeleteTextures(1, &hostTexture);
+        if (inputTexture != 0) glDeleteTextures(1, &inputTexture);
+        hostFramebuffer = hostTexture = inputTexture = 0;
+    }
+
+    void set(int32_t index, float value) { ASSERT_EQ(effect->SetFloatParameter(index, value), FF_SUCCESS); }
+
+    FFResult frame(bool withInput = true) {
+        FFGLTexture* inputs[] = {&input};
+        FFGLFrame record{withInput ? 1u : 0u, inputs, hostFramebuffer};
+        return effect->ProcessOpenGL(&record);
+    }
+
+    std::vector<float> uniformFloats(fx::ShaderProgram& program, const char* name, int count) {
+        std::vector<float> values(static_cast<std::size_t>(count), NAN);
+        GLint location = program.uniformLocation(name);
+        EXPECT_GE(location, 0) << name;
+        if (location >= 0) glGetUniformfv(program.id, location, values.data());
+        return values;
+    }
+
+    std::vector<int> uniformInts(fx::ShaderProgram& program, const char* name, int count) {
+        std::vector<GLint> values(static_cast<std::size_t>(count), -12345);
+        GLint location = program.uniformLocation(name);
+        EXPECT_GE(location, 0) << name;
+        if (location >= 0) glGetUniformiv(program.id, location, values.data());
+        return std::vector<int>(values.begin(), values.end());
+    }
+
+    static host::GlContext* context;
+    std::unique_ptr<Glintary> effect;
+    GLuint hostFramebuffer = 0, hostTexture = 0, inputTexture = 0;
+    FFGLTexture input{};
+    int outputWidth = 0, outputHeight = 0;
+};
+
+host::GlContext* GlintaryFrame::context = nullptr;
+
+TEST_F(GlintaryFrame, CellSizeAndGrid) {
+    struct Case { const char* name; int w, h; float dotSize; float cell; int cols, rows; };
+    const Case cases[] = {
+        {"1080p at the default dot size", 1920, 1080, 0.006f, 6.48f, 297, 167},
+        {"the smallest dot makes cells of 2", 1280, 720, 0.0015f, 2.0f, 640, 360},
+        {"a 10000-pixel-wide output clamps at 4096 columns", 10000, 8, 0.0015f, 2.0f, 4096, 4},
+        {"odd size, small dots floored at 2", 97, 61, 0.03f, 2.0f, 49, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInstance(c.w, c.h);
+        set(effect->params().dotSize, c.dotSize);
+        set(effect->params().bloom, 0.0f);
+        ASSERT_EQ(frame(), FF_SUCCESS);
+        EXPECT_EQ(effect->cellMap.texture.width, c.cols);
+        EXPECT_EQ(effect->cellMap.texture.height, c.rows);
+        EXPECT_EQ(uniformInts(effect->finalProgram, "uCells_", 2), (std::vector<int>{c.cols, c.rows}));
+        std::vector<float> cellPx = uniformFloats(effect->finalProgram, "uCellPx", 2);
+        EXPECT_FLOAT_EQ(cellPx[0], c.cell);
+        EXPECT_FLOAT_EQ(cellPx[1], c.cell);
+        effect->DeInitGL();
+    }
+}
+
+TEST_F(GlintaryFrame, CellPassMeasuresCellsInInputPixels) {
+    struct Case {
+        const char* name; int inW, inH, allocW, allocH;
+        float cellPxX, cellPxY, inResX, inResY, maxU, maxV;
+    };
+    const Case cases[] = {
+        {"720p input on a 1080p output", 1280, 720, 1280, 720, 4.32f, 4.32f, 1280, 720, 1, 1},
+        {"zero-width input", 0, 36, 64, 36, 0.0f, 36 * 6.48f / 1080, 1, 36, 0, 1},
+        {"used part of larger storage", 48, 30, 64, 32, 48 * 6.48f / 1920, 30 * 6.48f / 1080, 48, 30, 0.75f, 0.9375f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInstance(1920, 1080, c.inW, c.inH, c.allocW, c.allocH);
+        set(effect->params().bloom, 0.0f);
+        set(effect->params().rimLight, 0.0f);
+        ASSERT_EQ(frame(), FF_SUCCESS);
+        std::vector<float> cellPx = uniformFloats(effect->cellProgram, "uCellPx", 2);
+        EXPECT_NEAR(cellPx[0], c.cellPxX, 1e-5f);
+        EXPECT_NEAR(cellPx[1], c.cellPxY, 1e-5f);
+        EXPECT_EQ(uniformFloats(effect->cellProgram, "uInRes", 2), (std::vector<float>{c.inResX, c.inResY}));
+        EXPECT_EQ(uniformFloats(effect->cellProgram, "uMaxUV", 2), (std::vector<float>{c.maxU, c.maxV}));
+        EXPECT_EQ(uniformFloats(effect->finalProgram, "uMaxUV", 2), (std::vector<float>{c.maxU, c.maxV}));
+        effect->DeInitGL();
+    }
+}
+
+TEST_F(GlintaryFrame, FinalUniformsCarryTheParameters) {
+    openInstance(64, 36);
+    const Glintary::Params& p = effect->params();
+    struct Setting { int32_t index; float value; };
+    const Setting settings[] = {
+        {p.gap, 0.11f}, {p.brightness, 2.5f}, {p.contrast, 0.7f}, {p.threshold, 0.33f}, {p.darkDots, 0.9f},
+        {p.colorA, 0.1f}, {p.colorA + 1, 0.2f}, {p.colorA + 2, 0.3f}, {p.colorB, 0.4f}, {p.colorB + 1, 0.5f},
+        {p.colorB + 2, 0.6f}, {p.hueShift, 0.25f}, {p.sparkles, 0.8f}, {p.sparkleSize, 3.5f},
+        {p.twinkleSpeed, 4.5f}, {p.bloom, 2.25f}, {p.rimLight, 1.75f}, {p.rimColor, 0.7f},
+        {p.rimColor + 1, 0.8f}, {p.rimColor + 2, 0.9f}, {p.lightRays, 1.5f}, {p.haloRing, 1.25f},
+        {p.haloSize, 0.77f}, {p.haloY, 0.66f}, {p.mixOriginal, 0.45f},
+        {p.dotShape, 2.5f}, {p.palette, 7.0f}, {p.sparkleColor, 2.49f}, {p.alpha, 1.0f},
+        {p.raysX, 0.3f}, {p.raysY, 0.2f},
+    };
+    for (const Setting& s : settings) set(s.index, s.value);
+    ASSERT_EQ(frame(), FF_SUCCESS);
+
+    fx::ShaderProgram& f = effect->finalProgram;
+    struct Expect { const char* name; std::vector<float> values; };
+    const Expect floats[] = {
+        {"uGap", {0.11f}}, {"uBright", {2.5f}}, {"uContrast", {0.7f}}, {"uThresh", {0.33f}}, {"uDark", {0.9f}},
+        {"uColA", {0.1f, 0.2f, 0.3f}}, {"uColB", {0.4f, 0.5f, 0.6f}}, {"uHue", {0.25f}}, {"uSparkle", {0.8f}},
+        {"uSparkSize", {3.5f}}, {"uTwinkle", {4.5f}}, {"uBloomAmt", {2.25f}}, {"uRim", {1.75f}},
+        {"uRimCol", {0.7f, 0.8f, 0.9f}}, {"uRaysAmt", {1.5f}}, {"uHalo", {1.25f}},
+        {"uHaloP", {0.5f, 0.66f, 0.77f}}, {"uMix", {0.45f}}, {"uRes", {64.0f, 36.0f}},
+    };
+    for (const Expect& e : floats)
+        EXPECT_EQ(uniformFloats(f, e.name, static_cast<int>(e.values.size())), e.values) << e.name;
+    EXPECT_EQ(uniformInts(f, "uShape", 1), std::vector<int>{3}) << "2.5 rounds half away from zero";
+    EXPECT_EQ(uniformInts(f, "uPalette", 1), std::vector<int>{7});
+    EXPECT_EQ(uniformInts(f, "uSparkColor", 1), std::vector<int>{2}) << "2.49 rounds down";
+    EXPECT_EQ(uniformInts(f, "uAlphaMode", 1), std::vector<int>{1});
+    EXPECT_EQ(uniformFloats(effect->raysProgram, "uCenter", 2), (std::vector<float>{0.3f, 0.8f}));
+    EXPECT_EQ(uniformFloats(effect->raysProgram, "uLen", 1), std::vector<float>{0.85f});
+}
+
+TEST_F(GlintaryFrame, TimeUniformWrapsEveryThousandSeconds) {
+    openInstance(32, 18);
+    set(effect->params().bloom, 0.0f);
+    ASSERT_EQ(frame(), FF_SUCCESS);
+    EXPECT_EQ(uniformFloats(effect->finalProgram, "uTime", 1)[0], 0.016666668f) << "first frame: 1/60 s";
+    struct Case { double time; float uniform; };
+    for (Case c : {Case{999.5, 999.5f}, Case{1000.0, 0.0f}, Case{2500.25, 500.25f}}) {
+        effect->time = c.time;  // the clock stands still between these frames
+        ASSERT_EQ(frame(), FF_SUCCESS);
+        EXPECT_EQ(uniformFloats(effect->finalProgram, "uTime", 1)[0], c.uniform) << c.time;
+    }
+}
+
+TEST_F(GlintaryFrame, GlowLayersAreAtMost480PixelsWide) {
+    struct Case { int w, h, gw, gh; };
+    const Case cases[] = {{1920, 1080, 480, 270}, {1280, 720, 320, 180}, {3840, 2160, 480, 270},
+                          {1919, 1080, 479, 270}, {35, 20, 8, 8},       {36, 20, 9, 8},
+                          {100, 1000, 25, 250}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        openInstance(c.w, c.h);
+        set(effect->params().rimLight, 0.0f);
+        set(effect->params().lightRays, 1.0f);
+        set(effect->params().dotSize, 0.04f);
+        ASSERT_EQ(frame(), FF_SUCCESS);
+        for (const fx::RenderTarget* target : {&effect->bloomScratch, &effect->bloomTarget, &effect->raysTarget}) {
+            EXPECT_EQ(target->texture.width, c.gw);
+            EXPECT_EQ(target->texture.height, c.gh);
+            EXPECT_EQ(target->texture.internalFormat, static_cast<GLenum>(GL_RGBA16F));
+        }
+        effect->DeInitGL();
+    }
+}
+
+TEST_F(GlintaryFrame, GlowPassesFollowBloomAndLightRays) {
+    ASSERT_TRUE(host::glcount::active());
+    struct Case { const char* name; float bloom, rays; uint64_t draws; bool bloomTarget, raysTarget; };
+    const Case cases[] = {
+        {"both off: cell pass and final composite only", 0.0f, 0.0f, 2, false, false},
+        {"bloom only: four blur passes, no rays", 0.35f, 0.0f, 6, true, false},
+        {"rays only: the blur chain still feeds the rays", 0.0f, 1.0f, 7, true, true},
+        {"both", 1.0f, 1.0f, 7, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openInstance(96, 54);
+        set(effect->params().bloom, c.bloom);
+        set(effect->params().lightRays, c.rays);
+        host::glcount::reset();
+        ASSERT_EQ(frame(), FF_SUCCESS);
+        EXPECT_EQ(host::glcount::count("glDrawArrays"), c.draws);
+        EXPECT_EQ(effect->bloomTarget.fbo != 0, c.bloomTarget);
+        EXPECT_EQ(effect->bloomScratch.fbo != 0, c.bloomTarget);
+        EXPECT_EQ(effect->raysTarget.fbo != 0, c.raysTarget);
+        if (c.bloomTarget) {
+            EXPECT_EQ(uniformFloats(effect->blurProgram, "uThresh", 1)[0], -1.0f) << "pass 2 switches it off";
+            EXPECT_EQ(uniformFloats(effect->blurProgram, "uDir", 2), (std::vector<float>{0.0f, 2.0f / 14.0f}))
+                << "pass 4 steps two texels vertically on a 24 x 14 glow layer (13.5 rounds up)";
+        }
+        effect->DeInitGL();
+    }
+}
+
+TEST_F(GlintaryFrame, FrameWithoutInputLeavesTheHostFramebufferAlone) {
+    openInstance(40, 24);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glClearColor(0.2f, 0.4f, 0.6f, 0.8f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    host::glcount::reset();
+    ASSERT_EQ(frame(/*withInput=*/false), FF_SUCCESS);
+    EXPECT_EQ(host::glcount::count("glDrawArrays"), 0u);
+    EXPECT_EQ(effect->cellMap.fbo, 0u);
+    EXPECT_EQ(effect->bloomTarget.fbo, 0u);
+    std::vector<uint8_t> pixels(40 * 24 * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glReadPixels(0, 0, 40, 24, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i], 51);
+        ASSERT_EQ(pixels[i + 3], 204);
+    }
+}
+
+TEST_F(GlintaryFrame, ReleaseLeavesNoGlObjectAndRebuildStartsClean) {
+    openInstance(64, 36);
+    set(effect->params().lightRays, 1.0f);
+    ASSERT_EQ(frame(), FF_SUCCESS);
+    GLuint program = effect->finalProgram.id;
+    GLuint cellTexture = effect->cellMap.texture.id;
+    ASSERT_EQ(effect->DeInitGL(), FF_SUCCESS);
+    EXPECT_FALSE(glIsProgram(program));
+    EXPECT_FALSE(glIsTexture(cellTexture));
+    for (const fx::RenderTarget* t : {&effect->cellMap, &effect->bloomScratch, &effect->bloomTarget, &effect->raysTarget})
+        EXPECT_EQ(t->fbo + t->texture.id, 0u);
+    host::glcount::reset();
+    ASSERT_EQ(effect->DeInitGL(), FF_SUCCESS);
+    EXPECT_EQ(host::glcount::total(), 0u) << "a second release makes no GL call";
+
+    FFGLViewport viewport{0, 0, 64, 36};
+    ASSERT_EQ(effect->InitGL(&viewport), FF_SUCCESS);
+    EXPECT_NE(effect->finalProgram.id, 0u);
+    EXPECT_TRUE(effect->finalProgram.uniforms.empty()) << "caches fill on the first frame";
+    ASSERT_EQ(frame(), FF_SUCCESS);
+}
+
+}  // namespace
