@@ -1,0 +1,76 @@
+// A headless host in a box, for tests and tools: a GL context, the host's GlApi, a loaded plugin
+// module whose log goes to LogSink, and instance management that behaves like a real host. Each
+// instance renders into its own HostFramebuffer of its viewport size. Before every call that may
+// touch GL (18 instantiate, 17 process, 19 deinstantiate) the session binds that framebuffer and
+// sets the viewport (0, 0, w, h); after it, it checks the context contract against that
+// framebuffer and viewport and appends each violation, prefixed with the call, to violations().
+// Calls for an instance the session does not know (e.g. null) get framebuffer 0 and the current
+// viewport. The session does not call initialise (34) or deinitialise (2): do that through
+// plugin() where a test wants the full host sequence.
+#pragma once
+
+#include "host/gl_api.h"
+#include "host/gl_objects.h"
+#include "host/platform.h"
+#include "host/plugin_module.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class HostSession {
+public:
+    // Loads the module, creates and makes current the context, loads GlApi and installs
+    // LogSink::callback() when the module exports SetLogCallback. Null (and *error) on failure.
+    static std::unique_ptr<HostSession> open(const std::string& modulePath, std::string* error);
+    // Deinstantiates the instances still alive (code 19, checked like any other), frees the
+    // framebuffers and unloads the module, then destroys the context.
+    ~HostSession();
+
+    const GlApi& gl() const { return gl_; }
+    PluginModule& plugin() { return *plugin_; }
+    GlContext& context() { return *context_; }
+
+    // Code 18 with viewport (0, 0, w, h); nullptr when the plugin or the framebuffer fails
+    // (lastError() says which).
+    void* instantiate(int width, int height, GLenum framebufferFormat = GL_RGBA8);
+    // Code 17 with a frame record of one input (or none when input is null) and the instance's
+    // framebuffer as HostFBO.
+    FFResult processFrame(void* instance, const FFGLTexture* input);
+    // Code 17 with the caller's record as it is (may be null).
+    FFResult processFrameRecord(void* instance, const FFGLFrame* frame);
+    // Recreates the instance's framebuffer at the new size (same format), then code 23 with
+    // viewport (0, 0, w, h).
+    FFResult resize(void* instance, int width, int height);
+    // Code 19, then frees the instance's framebuffer.
+    FFResult deinstantiate(void* instance);
+
+    // The instance's framebuffer (what the plugin drew). Throws std::out_of_range for an unknown
+    // instance.
+    HostFramebuffer& output(void* instance);
+
+    const std::vector<std::string>& violations() const { return violations_; }
+    void clearViolations() { violations_.clear(); }
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    HostSession() = default;
+    struct Instance {
+        HostFramebuffer target;
+    };
+    // Binds the instance's framebuffer (0 for an unknown instance) and sets the viewport; reports both.
+    void prepare(void* instance, GLuint* framebuffer, GLint viewport[4]);
+    void check(const char* call, GLuint framebuffer, const GLint viewport[4]);
+
+    std::unique_ptr<PluginModule> plugin_;
+    std::unique_ptr<GlContext> context_;
+    GlApi gl_;
+    std::map<void*, Instance> instances_;
+    std::vector<std::string> violations_;
+    std::string lastError_;
+};
+
+}  // namespace host

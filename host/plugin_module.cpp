@@ -1,0 +1,168 @@
+#include "host/plugin_module.h"
+
+#include "host/platform.h"
+
+#include <vector>
+
+namespace host {
+
+std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::string* error) {
+    std::unique_ptr<SharedLibrary> library = SharedLibrary::open(path, error);
+    if (!library) return nullptr;
+    auto plugMain = reinterpret_cast<FFPlugMainFn>(library->symbol("plugMain"));
+    if (!plugMain) {
+        if (error) *error = "not an FFGL plugin: " + path + " exports no plugMain";
+        return nullptr;
+    }
+    std::unique_ptr<PluginModule> module(new PluginModule());
+    module->path_ = path;
+    module->plugMain_ = plugMain;
+    module->setLogCallback_ = reinterpret_cast<FFSetLogCallbackFn>(library->symbol("SetLogCallback"));
+    module->library_ = std::move(library);
+    return module;
+}
+
+PluginModule::~PluginModule() = default;
+
+void* PluginModule::symbol(const char* name) { return library_->symbol(name); }
+
+bool PluginModule::setLogCallback(FFLogFn log) {
+    if (!setLogCallback_) return false;
+    setLogCallback_(log);
+    return true;
+}
+
+FFMixed PluginModule::call(uint32_t code, FFMixed input, void* instance) { return plugMain_(code, input, instance); }
+
+const FFPluginInfo* PluginModule::getInfo() { return callPointer<const FFPluginInfo>(FF_GET_INFO, ffUInt(0)); }
+const FFPluginExtendedInfo* PluginModule::getExtendedInfo() {
+    return callPointer<const FFPluginExtendedInfo>(FF_GET_EXTENDED_INFO, ffUInt(0));
+}
+const char* PluginModule::shortName() { return callPointer<const char>(FF_GET_PLUGIN_SHORT_NAME, ffUInt(0)); }
+uint32_t PluginModule::capability(uint32_t code) { return callUInt(FF_GET_PLUGIN_CAPS, ffUInt(code)); }
+FFResult PluginModule::initialise() { return callUInt(FF_INITIALISE_V2, ffUInt(0)); }
+FFResult PluginModule::deinitialise() { return callUInt(FF_DEINITIALISE, ffUInt(0)); }
+
+uint32_t PluginModule::numParameters() { return callUInt(FF_GET_NUM_PARAMETERS, ffUInt(0)); }
+const char* PluginModule::parameterName(uint32_t index) {
+    return callPointer<const char>(FF_GET_PARAMETER_NAME, ffUInt(index));
+}
+FFMixed PluginModule::parameterDefault(uint32_t index) { return call(FF_GET_PARAMETER_DEFAULT, ffUInt(index)); }
+uint32_t PluginModule::parameterType(uint32_t index) { return callUInt(FF_GET_PARAMETER_TYPE, ffUInt(index)); }
+uint32_t PluginModule::numElements(uint32_t index) { return callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, ffUInt(index)); }
+uint32_t PluginModule::parameterUsage(uint32_t index) { return callUInt(FF_GET_PARAMETER_USAGE, ffUInt(index)); }
+
+const char* PluginModule::elementName(uint32_t index, uint32_t element) {
+    FFGetParameterElement record{index, element};
+    return callPointer<const char>(FF_GET_PARAMETER_ELEMENT_NAME, ffPointer(&record));
+}
+FFMixed PluginModule::elementValue(uint32_t index, uint32_t element) {
+    FFGetParameterElement record{index, element};
+    return call(FF_GET_PARAMETER_ELEMENT_VALUE, ffPointer(&record));
+}
+FFResult PluginModule::range(uint32_t index, float* min, float* max) {
+    FFGetRange record{index, 0.0f, 0.0f};
+    const FFResult result = callUInt(FF_GET_RANGE, ffPointer(&record));
+    if (min) *min = record.min;
+    if (max) *max = record.max;
+    return result;
+}
+FFResult PluginModule::thumbnail(FFGetThumbnail* record) { return callUInt(FF_GET_THUMBNAIL, ffPointer(record)); }
+uint32_t PluginModule::numFileExtensions(uint32_t index) {
+    return callUInt(FF_GET_NUM_FILE_PARAMETER_EXTENSIONS, ffUInt(index));
+}
+const char* PluginModule::fileExtension(uint32_t index, uint32_t extension) {
+    FFGetFileParameterExtension record{index, extension};
+    return callPointer<const char>(FF_GET_FILE_PARAMETER_EXTENSION, ffPointer(&record));
+}
+uint32_t PluginModule::parameterVisibility(uint32_t index) {
+    return callUInt(FF_GET_PARAMETER_VISIBILITY, ffUInt(index));
+}
+uint32_t PluginModule::numElementSeparators(uint32_t index) {
+    return callUInt(FF_GET_NUM_ELEMENT_SEPARATORS, ffUInt(index));
+}
+FFMixed PluginModule::elementSeparator(uint32_t index, uint32_t separator) {
+    FFGetElementSeparator record{index, separator};
+    return call(FF_GET_ELEMENT_SEPARATOR, ffPointer(&record));
+}
+
+FFResult PluginModule::parameterGroup(uint32_t index, char* buffer, uint32_t maxToWrite) {
+    FFGetParameterText record{index, {buffer, maxToWrite}};
+    return callUInt(FF_GET_PARAMETER_GROUP, ffPointer(&record));
+}
+FFResult PluginModule::parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite) {
+    FFGetParameterText record{index, {buffer, maxToWrite}};
+    return callUInt(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(&record));
+}
+
+namespace {
+constexpr uint32_t kTextBufferSize = 256;
+}
+
+std::string PluginModule::parameterGroup(uint32_t index) {
+    std::vector<char> buffer(kTextBufferSize + 1, '\0');
+    parameterGroup(index, buffer.data(), kTextBufferSize);
+    return buffer.data();
+}
+std::string PluginModule::parameterDisplayName(uint32_t index) {
+    std::vector<char> buffer(kTextBufferSize + 1, '\0');
+    if (parameterDisplayName(index, buffer.data(), kTextBufferSize) != FF_SUCCESS) return {};
+    return buffer.data();
+}
+
+void* PluginModule::instantiate(const FFGLViewport& viewport) {
+    const FFMixed answer = call(FF_INSTANTIATE_GL, ffPointer(&viewport));
+    return answer.UIntValue == FF_FAIL ? nullptr : answer.PointerValue;
+}
+FFResult PluginModule::deinstantiate(void* instance) { return callUInt(FF_DEINSTANTIATE_GL, ffUInt(0), instance); }
+FFResult PluginModule::processOpenGL(void* instance, const FFGLFrame* frame) {
+    return callUInt(FF_PROCESS_OPENGL, ffPointer(frame), instance);
+}
+FFResult PluginModule::resize(void* instance, const FFGLViewport& viewport) {
+    return callUInt(FF_RESIZE, ffPointer(&viewport), instance);
+}
+FFResult PluginModule::connect(void* instance) { return callUInt(FF_CONNECT, ffUInt(0), instance); }
+FFResult PluginModule::disconnect(void* instance) { return callUInt(FF_DISCONNECT, ffUInt(0), instance); }
+uint32_t PluginModule::inputStatus(void* instance, uint32_t input) {
+    return callUInt(FF_GET_INPUT_STATUS, ffUInt(input), instance);
+}
+FFResult PluginModule::setParameterFloat(void* instance, uint32_t index, float value) {
+    FFSetParameter record{index, ffFloat(value)};
+    return callUInt(FF_SET_PARAMETER, ffPointer(&record), instance);
+}
+FFResult PluginModule::setParameterText(void* instance, uint32_t index, const char* text) {
+    FFSetParameter record{index, ffPointer(text)};
+    return callUInt(FF_SET_PARAMETER, ffPointer(&record), instance);
+}
+FFMixed PluginModule::getParameter(void* instance, uint32_t index) {
+    return call(FF_GET_PARAMETER, ffUInt(index), instance);
+}
+const char* PluginModule::parameterDisplay(void* instance, uint32_t index) {
+    return callPointer<const char>(FF_GET_PARAMETER_DISPLAY, ffUInt(index), instance);
+}
+FFResult PluginModule::setElementValue(void* instance, uint32_t index, uint32_t element, float value) {
+    FFSetParameterElementValue record{index, element, ffFloat(value)};
+    return callUInt(FF_SET_PARAMETER_ELEMENT_VALUE, ffPointer(&record), instance);
+}
+FFResult PluginModule::setTime(void* instance, double seconds) {
+    return callUInt(FF_SET_TIME, ffPointer(&seconds), instance);
+}
+FFResult PluginModule::setBeatInfo(void* instance, float bpm, float barPhase) {
+    FFSetBeatInfo record{bpm, barPhase};
+    return callUInt(FF_SET_BEAT_INFO, ffPointer(&record), instance);
+}
+FFResult PluginModule::setHostInfo(void* instance, const char* name, const char* version) {
+    FFSetHostInfo record{name, version};
+    return callUInt(FF_SET_HOST_INFO, ffPointer(&record), instance);
+}
+FFResult PluginModule::setSampleRate(void* instance, uint32_t rate) {
+    return callUInt(FF_SET_SAMPLE_RATE, ffUInt(rate), instance);
+}
+FFResult PluginModule::parameterEvents(void* instance, FFParameterEvents* events) {
+    return callUInt(FF_GET_PARAMETER_EVENTS, ffPointer(events), instance);
+}
+FFResult PluginModule::enableCapability(void* instance, uint32_t code) {
+    return callUInt(FF_ENABLE_PLUGIN_CAP, ffUInt(code), instance);
+}
+
+}  // namespace host

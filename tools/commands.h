@@ -1,0 +1,13 @@
+// Subcommands of the glintary tool. Each takes the arguments after its name and returns the exit
+// code: 0 success, 1 failure (e.g. a module that cannot be loaded), 2 usage error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tools {
+
+int runInfo(const std::vector<std::string>& args);
+extern const char* const kInfoUsage;
+
+}  // namespace tools

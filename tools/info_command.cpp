@@ -1,0 +1,397 @@
+// `glintary info [--plugin PATH] [--json]`: identity, capabilities and parameter table of any FFGL 2
+// module, read through plugMain like a host does (initialise, queries, one instance on a headless
+// context for the display texts, deinstantiate, deinitialise).
+#include "commands.h"
+#include "json_writer.h"
+
+#include "host/host_session.h"
+#include "host/log_sink.h"
+#include "host/platform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+namespace tools {
+
+const char* const kInfoUsage =
+    "glintary info [--plugin PATH] [--json]\n"
+    "  Prints the identity, capabilities and parameters of an FFGL 2 plugin module.\n"
+    "  --plugin PATH  the module (default: Ovrin_Glintary.so next to this program)\n"
+    "  --json         machine-readable output\n";
+
+namespace {
+
+using OptionalText = std::optional<std::string>;
+
+struct Option {
+    std::string name;
+    std::optional<float> value;
+};
+
+struct Parameter {
+    uint32_t index = 0;
+    OptionalText name;
+    uint32_t type = 0;
+    std::optional<float> min, max;
+    std::optional<float> defaultValue;  // float-valued types
+    OptionalText defaultText;           // text and file types
+    std::string group;
+    OptionalText displayName;
+    std::vector<Option> options;        // option parameters only
+    OptionalText display;               // display text of the default, from a live instance
+};
+
+struct Report {
+    std::string module;
+    std::string name, id;
+    uint32_t type = 0, apiMajor = 0, apiMinor = 0;
+    std::optional<uint32_t> versionMajor, versionMinor;
+    OptionalText description, about, shortName;
+    bool setTime = false, topLeft = false;
+    std::optional<uint32_t> minInputs, maxInputs;
+    std::vector<Parameter> parameters;
+};
+
+OptionalText text(const char* p) {
+    if (!host::isPointerAnswer(ffPointer(p))) return std::nullopt;
+    return std::string(p);
+}
+
+std::optional<float> finite(FFMixed answer) {
+    const float v = ffToFloat(answer);
+    return std::isfinite(v) ? std::optional<float>(v) : std::nullopt;
+}
+
+std::optional<uint32_t> count(uint32_t answer) {
+    return answer == FF_FAIL ? std::nullopt : std::optional<uint32_t>(answer);
+}
+
+bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }
+
+const char* typeName(uint32_t type) {
+    switch (type) {
+        case FF_TYPE_BOOLEAN: return "boolean";
+        case FF_TYPE_EVENT: return "event";
+        case FF_TYPE_RED: return "red";
+        case FF_TYPE_GREEN: return "green";
+        case FF_TYPE_BLUE: return "blue";
+        case FF_TYPE_XPOS: return "xpos";
+        case FF_TYPE_YPOS: return "ypos";
+        case FF_TYPE_STANDARD: return "standard";
+        case FF_TYPE_OPTION: return "option";
+        case FF_TYPE_BUFFER: return "buffer";
+        case FF_TYPE_INTEGER: return "integer";
+        case FF_TYPE_FILE: return "file";
+        case FF_TYPE_TEXT: return "text";
+        case FF_TYPE_HUE: return "hue";
+        case FF_TYPE_SATURATION: return "saturation";
+        case FF_TYPE_BRIGHTNESS: return "brightness";
+        case FF_TYPE_ALPHA: return "alpha";
+        default: return "unknown";
+    }
+}
+
+const char* pluginTypeName(uint32_t type) {
+    switch (type) {
+        case FF_EFFECT: return "effect";
+        case FF_SOURCE: return "source";
+        case FF_MIXER: return "mixer";
+        default: return "unknown";
+    }
+}
+
+Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
+    constexpr uint32_t kMaxOptions = 4096;  // guards against a garbage count
+    Parameter p;
+    p.index = i;
+    p.name = text(plugin.parameterName(i));
+    p.type = plugin.parameterType(i);
+    float min = 0, max = 0;
+    if (plugin.range(i, &min, &max) == FF_SUCCESS && std::isfinite(min) && std::isfinite(max)) p.min = min, p.max = max;
+    const FFMixed def = plugin.parameterDefault(i);
+    if (isTextType(p.type))
+        p.defaultText = text(static_cast<const char*>(def.PointerValue));
+    else if (def.UIntValue != FF_FAIL)
+        p.defaultValue = finite(def);
+    p.group = plugin.parameterGroup(i);
+    char buffer[257] = {};
+    if (plugin.parameterDisplayName(i, buffer, sizeof buffer - 1) == FF_SUCCESS) p.displayName = std::string(buffer);
+    if (p.type == FF_TYPE_OPTION) {
+        const uint32_t n = plugin.numElements(i);
+        for (uint32_t e = 0; n != FF_FAIL && e < n && e < kMaxOptions; ++e) {
+            const FFMixed value = plugin.elementValue(i, e);
+            p.options.push_back({text(plugin.elementName(i, e)).value_or(""),
+                                 value.UIntValue == FF_FAIL ? std::nullopt : finite(value)});
+        }
+    }
+    return p;
+}
+
+// Reads everything; false (and the message printed) when the module is unusable.
+bool readReport(host::HostSession& session, Report& r) {
+    host::PluginModule& plugin = session.plugin();
+    if (plugin.initialise() != FF_SUCCESS) {
+        std::cerr << "glintary info: " << r.module << ": the plugin failed to initialise (code 34 answered FF_FAIL)\n";
+        return false;
+    }
+    const FFPluginInfo* info = plugin.getInfo();
+    if (!host::isPointerAnswer(ffPointer(info))) {
+        std::cerr << "glintary info: " << r.module << ": the plugin answered no information record (code 0)\n";
+        plugin.deinitialise();
+        return false;
+    }
+    r.name.assign(info->PluginName, strnlen(info->PluginName, sizeof info->PluginName));
+    r.id.assign(info->PluginUniqueID, strnlen(info->PluginUniqueID, sizeof info->PluginUniqueID));
+    r.type = info->PluginType;
+    r.apiMajor = info->APIMajorVersion;
+    r.apiMinor = info->APIMinorVersion;
+    const FFPluginExtendedInfo* extended = plugin.getExtendedInfo();
+    if (host::isPointerAnswer(ffPointer(extended))) {
+        r.versionMajor = extended->PluginMajorVersion;
+        r.versionMinor = extended->PluginMinorVersion;
+        r.description = text(extended->Description);
+        r.about = text(extended->About);
+    }
+    r.shortName = text(plugin.shortName());
+    auto yes = [](uint32_t answer) { return answer != FF_FALSE && answer != FF_FAIL; };
+    r.setTime = yes(plugin.capability(FF_CAP_SET_TIME));
+    r.topLeft = yes(plugin.capability(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION));
+    r.minInputs = count(plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES));
+    r.maxInputs = count(plugin.capability(FF_CAP_MAXIMUM_INPUT_FRAMES));
+
+    const uint32_t n = plugin.numParameters();
+    for (uint32_t i = 0; n != FF_FAIL && i < n; ++i) r.parameters.push_back(readParameter(plugin, i));
+
+    // A fresh instance holds every default, so its display texts are those of the defaults.
+    if (void* instance = session.instantiate(64, 64)) {
+        for (Parameter& p : r.parameters) p.display = text(plugin.parameterDisplay(instance, p.index));
+        session.deinstantiate(instance);
+    } else {
+        std::cerr << "glintary info: warning: no instance could be created (" << session.lastError()
+                  << "); display texts are missing\n";
+    }
+    plugin.deinitialise();
+    for (const std::string& v : session.violations())
+        std::cerr << "glintary info: warning: GL context contract: " << v << '\n';
+    return true;
+}
+
+// JSON output of `glintary info --json`, format version 1. Keep it stable: presets are read back
+// from it. Fields:
+//   format         "glintary-info"
+//   formatVersion  1
+//   module         the module path as given
+//   plugin         object:
+//     name           plugin-information name (code 0), up to 16 bytes
+//     id             4-character unique id
+//     type, typeName 0 "effect", 1 "source", 2 "mixer" (else "unknown")
+//     apiMajor, apiMinor          FFGL API version
+//     versionMajor, versionMinor  plugin version (code 13), null without extended information
+//     description, about          texts of code 13, null when absent
+//     shortName      code 33, null when the plugin has none
+//   capabilities   object (code 10): setTime (bool), minimumInputFrames, maximumInputFrames
+//                  (integers, null on FF_FAIL), topLeftTextureOrientation (bool)
+//   parameters     array, in index order, of objects:
+//     index          the FFGL parameter index
+//     name           code 5 (null if the plugin gives none)
+//     type, typeName code 15 and its name: boolean event red green blue xpos ypos standard option
+//                    buffer integer file text hue saturation brightness alpha (else "unknown")
+//     min, max       code 41, numbers or null
+//     default        code 6: a number, or a string for text and file parameters; null if invalid
+//     group          code 50, "" when none
+//     displayName    code 51, null when the plugin has no separate display names
+//     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
+//     display        code 7 on a fresh instance: display text of the default; null if no instance
+// Numbers are the shortest decimal text that reads back as the same 32-bit float.
+void writeJson(const Report& r, std::ostream& out) {
+    JsonWriter j(out);
+    // Fields whose value may be null.
+    auto textField = [&](const char* key, const OptionalText& t) { t ? j.key(key).string(*t) : j.key(key).null(); };
+    auto numberField = [&](const char* key, const std::optional<float>& v) { v ? j.key(key).number(*v) : j.key(key).null(); };
+    auto countField = [&](const char* key, const std::optional<uint32_t>& v) { v ? j.key(key).integer(*v) : j.key(key).null(); };
+
+    j.beginObject();
+    j.key("format").string("glintary-info");
+    j.key("formatVersion").integer(1);
+    j.key("module").string(r.module);
+    j.key("plugin").beginObject();
+    j.key("name").string(r.name);
+    j.key("id").string(r.id);
+    j.key("type").integer(r.type);
+    j.key("typeName").string(pluginTypeName(r.type));
+    j.key("apiMajor").integer(r.apiMajor);
+    j.key("apiMinor").integer(r.apiMinor);
+    countField("versionMajor", r.versionMajor);
+    countField("versionMinor", r.versionMinor);
+    textField("description", r.description);
+    textField("about", r.about);
+    textField("shortName", r.shortName);
+    j.endObject();
+    j.key("capabilities").beginObject();
+    j.key("setTime").boolean(r.setTime);
+    countField("minimumInputFrames", r.minInputs);
+    countField("maximumInputFrames", r.maxInputs);
+    j.key("topLeftTextureOrientation").boolean(r.topLeft);
+    j.endObject();
+    j.key("parameters").beginArray();
+    for (const Parameter& p : r.parameters) {
+        j.beginObject();
+        j.key("index").integer(p.index);
+        textField("name", p.name);
+        j.key("type").integer(p.type);
+        j.key("typeName").string(typeName(p.type));
+        numberField("min", p.min);
+        numberField("max", p.max);
+        if (isTextType(p.type))
+            textField("default", p.defaultText);
+        else
+            numberField("default", p.defaultValue);
+        j.key("group").string(p.group);
+        textField("displayName", p.displayName);
+        if (p.type == FF_TYPE_OPTION) {
+            j.key("options").beginArray();
+            for (size_t e = 0; e < p.options.size(); ++e) {
+                j.beginObject();
+                j.key("index").integer(int64_t(e));
+                j.key("name").string(p.options[e].name);
+                numberField("value", p.options[e].value);
+                j.endObject();
+            }
+            j.endArray();
+        }
+        textField("display", p.display);
+        j.endObject();
+    }
+    j.endArray();
+    j.endObject();
+    j.finish();
+}
+
+// Plugin text made safe for one table cell: control characters as C escapes; in quoted form also
+// the quote and the backslash.
+std::string printable(const std::string& text, bool quoted = false) {
+    std::string out = quoted ? "\"" : "";
+    for (unsigned char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (quoted && (c == '"' || c == '\\')) out += std::string("\\") + char(c);
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else out += char(c);
+    }
+    return quoted ? out + '"' : out;
+}
+std::string quoted(const OptionalText& t) { return t ? printable(*t, true) : "-"; }
+std::string orDash(const OptionalText& t) { return t && !t->empty() ? printable(*t) : "-"; }
+std::string orDash(const std::optional<float>& v) { return v ? shortestFloat(*v) : "-"; }
+
+void writeText(const Report& r, std::ostream& out) {
+    auto version = [](const std::optional<uint32_t>& a, const std::optional<uint32_t>& b) {
+        return a && b ? std::to_string(*a) + "." + std::to_string(*b) : std::string("-");
+    };
+    auto inputs = [](const std::optional<uint32_t>& v) { return v ? std::to_string(*v) : std::string("?"); };
+    out << r.name << "  [" << r.id << "]\n";
+    out << "  module        " << r.module << '\n';
+    out << "  type          " << pluginTypeName(r.type) << " (" << r.type << ")\n";
+    out << "  FFGL API      " << r.apiMajor << '.' << r.apiMinor << '\n';
+    out << "  version       " << version(r.versionMajor, r.versionMinor) << '\n';
+    out << "  short name    " << orDash(r.shortName) << '\n';
+    out << "  description   " << orDash(r.description) << '\n';
+    out << "  about         " << orDash(r.about) << '\n';
+    out << "  capabilities  set time " << (r.setTime ? "yes" : "no") << ", input frames " << inputs(r.minInputs)
+        << ".." << inputs(r.maxInputs) << ", top-left textures " << (r.topLeft ? "yes" : "no") << '\n';
+
+    struct Row {
+        std::string cells[7];
+    };
+    std::vector<Row> rows;
+    rows.push_back({{"#", "name", "type", "range", "default", "group", "display"}});
+    for (const Parameter& p : r.parameters) {
+        const std::string range = p.min && p.max ? shortestFloat(*p.min) + " .. " + shortestFloat(*p.max) : "-";
+        const std::string def = isTextType(p.type) ? quoted(p.defaultText) : orDash(p.defaultValue);
+        rows.push_back({{std::to_string(p.index), orDash(p.name), typeName(p.type), range, def,
+                         orDash(p.group), quoted(p.display)}});
+    }
+    size_t width[7] = {};
+    for (const Row& row : rows)
+        for (int c = 0; c < 7; ++c) width[c] = std::max(width[c], row.cells[c].size());
+
+    out << "\nParameters (" << r.parameters.size() << ")\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string line = " ";
+        for (int c = 0; c < 7; ++c) line += ' ' + rows[i].cells[c] + std::string(c < 6 ? width[c] - rows[i].cells[c].size() + 1 : 0, ' ');
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << '\n';
+        if (i == 0) continue;
+        const Parameter& p = r.parameters[i - 1];
+        if (p.displayName) out << std::string(width[0] + 3, ' ') << "display name: " << printable(*p.displayName) << '\n';
+        if (!p.options.empty()) {
+            out << std::string(width[0] + 3, ' ') << "options:";
+            for (size_t e = 0; e < p.options.size(); ++e)
+                out << (e ? ", " : " ") << e << ' ' << printable(p.options[e].name, true) << " = " << orDash(p.options[e].value);
+            out << '\n';
+        }
+    }
+}
+
+std::string defaultPluginPath() {
+    const std::string exe = host::executablePath();
+    const size_t slash = exe.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
+    return dir + "/Ovrin_Glintary" + host::kModuleSuffix;
+}
+
+}  // namespace
+
+int runInfo(const std::vector<std::string>& args) {
+    std::string path;
+    bool json = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+        } else if (a == "--plugin" || a.rfind("--plugin=", 0) == 0) {
+            if (a == "--plugin" && i + 1 >= args.size()) {
+                std::cerr << "glintary info: --plugin needs a path\n";
+                return 2;
+            }
+            path = a == "--plugin" ? args[++i] : a.substr(std::strlen("--plugin="));
+            if (path.empty()) {
+                std::cerr << "glintary info: --plugin needs a path\n";
+                return 2;
+            }
+        } else if (a == "--help" || a == "-h") {
+            std::cout << "usage: " << kInfoUsage;
+            return 0;
+        } else {
+            std::cerr << "glintary info: unknown argument '" << a << "' (usage: glintary info [--plugin PATH] [--json])\n";
+            return 2;
+        }
+    }
+    if (path.empty()) path = defaultPluginPath();
+
+    std::string error;
+    std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error);
+    if (!session) {
+        std::cerr << "glintary info: " << error << '\n';
+        return 1;
+    }
+    Report report;
+    report.module = path;
+    if (!readReport(*session, report)) return 1;
+    for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
+    if (json)
+        writeJson(report, std::cout);
+    else
+        writeText(report, std::cout);
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+}  // namespace tools
