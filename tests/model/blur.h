@@ -1,4 +1,4 @@
-// The blur program "glintary-blur" (Part 4.2): one direction of a separable 9-tap Gaussian,
+// The blur program "glintary-blur": one direction of a separable 9-tap Gaussian,
 // with an optional soft bright-pass applied to every tap.
 #pragma once
 

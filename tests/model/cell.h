@@ -1,4 +1,4 @@
-// The cell program "glintary-cell" (Part 4.2): averages the input over each dot cell.
+// The cell program "glintary-cell": averages the input over each dot cell.
 #pragma once
 
 #include "tests/model/sampling.h"

@@ -1,4 +1,4 @@
-// The final program, stage by stage as Parts 4.3 and 4.4 list them.
+// The final program, stage by stage in program order.
 #include "tests/model/final_composite.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The final program "glintary-final" (Parts 4.3 and 4.4): dots, sparkles, rim light, bloom,
+// The final program "glintary-final": dots, sparkles, rim light, bloom,
 // rays, halo ring, mix with the source and the premultiplied alpha output.
 #pragma once
 
@@ -86,7 +86,7 @@ struct FinalPixel {
   float hashMargin = INFINITY;
 };
 
-// ---- the program's own functions (Part 4.3) ----
+// ---- the program's own functions ----
 
 // cellAt: the cell map texel at c, c clamped on each axis to 0 .. uCells_ - 1.
 Vec4 cellAt(const FinalUniforms& u, const Image& cells, IVec2 c);

@@ -1,4 +1,4 @@
-// The shared GLSL library (Part 4.1), written from the design text's step lists.
+// The shared GLSL library, written from the documented step lists.
 #include "tests/model/library.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The nine functions of the shared GLSL library (design text, Part 4.1), in float32.
+// The nine functions of the shared GLSL library , in float32.
 //
 // All programs of the effect are assembled from this library; the model's programs call these
 // functions exactly where the design text says the GLSL calls them.

@@ -1,4 +1,4 @@
-// Sanity tests of the model's host-side pipeline against facts stated in Parts 3.1, 3.3, 3.4.
+// Sanity tests of the model's host-side pipeline against documented facts of the frame pipeline.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Sanity tests of the model's programs against facts stated in Parts 4.2 to 4.4.
+// Sanity tests of the model's programs against documented facts of the programs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +35,7 @@ void expectVec(Vec3 a, Vec3 b, float tol, const char* what) {
   EXPECT_NEAR(a.z, b.z, tol) << what;
 }
 
-// ---- Part 4.2 ----
+// ---- cell, blur and rays programs ----
 
 TEST(ModelCellProgram, SingleCellSamplesQuadrantCentres) {
   Image in = randomImage(4, 4, 1);
@@ -92,7 +92,7 @@ TEST(ModelRaysProgram, CentreAndZeroLengthReturnTheSource) {
   }
 }
 
-// ---- Part 4.3 ----
+// ---- final composite ----
 
 TEST(ModelFinal, DotMaskSquareGapZero) {
   FinalUniforms u;
@@ -265,7 +265,7 @@ TEST(ModelFinal, HaloRing) {
   EXPECT_EQ(s.at(5, 5).hashMargin, INFINITY);  // no step on a hash at all
 }
 
-// Stage 10 against the alpha table of Part 4.4, on random pictures and uniforms.
+// Stage 10 against the documented alpha table, on random pictures and uniforms.
 TEST(ModelFinal, PremultipliedOutputAndAlphaRule) {
   Lcg r{11};
   Image cells = randomImage(6, 5, 5);

@@ -1,4 +1,4 @@
-// One frame on the host side, in the order of Parts 3.3 and 3.4.
+// One frame on the host side, in the order the effect runs them.
 #include "tests/model/pipeline.h"
 
 #include <algorithm>
@@ -147,7 +147,7 @@ FramePrep prepareFrame(const InputPicture& in, const Params& p, int W, int H, do
   f.cellUniforms = cellPassUniforms(in, W, H, f.c);
   f.cellMap = quantizeRgba8(renderCellProgram(f.cellUniforms, in.ref(), f.cells.x, f.cells.y));
 
-  // Step 6: the glow passes (Part 3.4).
+  // Step 6: the glow passes.
   f.glowRan = p.bloom > 0.0f || p.lightRays > 0.0f;
   f.raysRan = f.glowRan && p.lightRays > 0.0f;
   if (f.glowRan) {

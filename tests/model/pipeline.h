@@ -1,4 +1,4 @@
-// The host side of one frame (Parts 3.3 and 3.4): cell size and grid, cell pass, glow size,
+// The host side of one frame: cell size and grid, cell pass, glow size,
 // blur chain, rays pass and the final composite with its uniform values.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace model {
 
-// The 32 FFGL parameter values (Part 3.1), with the table's defaults. Options are stored as
+// The 32 FFGL parameter values, with the table's defaults. Options are stored as
 // the host sends them (floats); the pipeline turns them into integers.
 struct Params {
   float dotSize = 0.006f;                   //  0 "Dot Size"
@@ -60,7 +60,7 @@ struct InputPicture {
   TextureRef ref() const { return TextureRef{&texture, sampler}; }
 };
 
-// ---- host-side quantities (Parts 3.3, 3.4) ----
+// ---- host-side quantities ----
 
 // Option value to integer uniform: limited to +-1e8, rounded to nearest, halves away from zero.
 int optionToInt(float v);

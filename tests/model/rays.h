@@ -1,4 +1,4 @@
-// The rays program "glintary-rays" (Part 4.2): averages the source along the line from each
+// The rays program "glintary-rays": averages the source along the line from each
 // pixel towards a centre point, with linearly falling weights.
 #pragma once
 

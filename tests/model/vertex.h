@@ -1,4 +1,4 @@
-// The fullscreen-triangle vertex stage (Part 4.1) as seen by one fragment, and a helper that
+// The fullscreen-triangle vertex stage as seen by one fragment, and a helper that
 // runs a per-fragment function over a whole render target.
 #pragma once
 
