@@ -1,0 +1,49 @@
+// The parameter table of any FFGL 2 module as a host reads it through plugMain, and where the
+// tools find the module by default.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/plugin_module.h"
+
+namespace tools {
+
+using OptionalText = std::optional<std::string>;
+
+struct Option {
+    std::string name;
+    std::optional<float> value;
+};
+
+struct Parameter {
+    uint32_t index = 0;
+    OptionalText name;
+    uint32_t type = 0;
+    std::optional<float> min, max;
+    std::optional<float> defaultValue;  // float-valued types
+    OptionalText defaultText;           // text and file types
+    std::string group;
+    OptionalText displayName;
+    std::vector<Option> options;        // option parameters only
+    OptionalText display;               // display text of the default, from a live instance
+};
+
+// A text answer, or nothing when the plugin answered a null pointer or FF_FAIL.
+OptionalText text(const char* p);
+// A float answer, or nothing when it is not finite.
+std::optional<float> finite(FFMixed answer);
+// A count answer, or nothing for FF_FAIL.
+std::optional<uint32_t> count(uint32_t answer);
+bool isTextType(uint32_t type);
+const char* typeName(uint32_t type);
+
+// Name, type, range, default, group, display name and option elements of parameter i.
+Parameter readParameter(host::PluginModule& plugin, uint32_t i);
+
+// Ovrin_Glintary next to the running program.
+std::string defaultPluginPath();
+
+}  // namespace tools
