@@ -10,4 +10,7 @@ namespace tools {
 int runInfo(const std::vector<std::string>& args);
 extern const char* const kInfoUsage;
 
+int runRender(const std::vector<std::string>& args);
+extern const char* const kRenderUsage;
+
 }  // namespace tools

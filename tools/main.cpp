@@ -11,6 +11,8 @@ const char* const kUsage =
     "usage: glintary <command> [arguments]\n"
     "commands:\n"
     "  info [--plugin PATH] [--json]   identity, capabilities and parameters of an FFGL 2 plugin\n"
+    "  render [INPUT] -o OUT.png [--size WxH] [--set NAME=VALUE]... [--plugin PATH]\n"
+    "                                  the effect's first frame over a picture, as a PNG\n"
     "  help                            this text\n";
 
 }  // namespace
@@ -23,6 +25,7 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "info") return tools::runInfo(args);
+    if (command == "render") return tools::runRender(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

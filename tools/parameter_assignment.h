@@ -1,0 +1,26 @@
+// `--set NAME=VALUE`: a parameter named as the host shows it (case-insensitive), with a number, an
+// option label, or #rrggbb for a colour control.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "parameter_table.h"
+
+namespace tools {
+
+struct Assignment {
+    uint32_t index = 0;
+    bool isText = false;
+    float value = 0.0f;
+    std::string text;
+};
+
+// Resolves one NAME=VALUE against the module's parameter table and appends the resulting
+// assignments (three for #rrggbb on a colour control). False and a one-line *error on failure:
+// unknown names list the closest ones; numbers outside the declared range and unknown option
+// labels are refused.
+bool resolveAssignment(const std::string& spec, const std::vector<Parameter>& table, std::vector<Assignment>* out,
+                       std::string* error);
+
+}  // namespace tools
