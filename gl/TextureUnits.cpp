@@ -1,0 +1,12 @@
+#include "gl/TextureUnits.h"
+
+namespace fx {
+
+void unbindTexture(GLuint unit) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // Unit 0 is the active unit everyone else expects.
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace fx

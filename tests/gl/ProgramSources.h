@@ -1,0 +1,37 @@
+// The effect's programs as the effect assembles them: fragment source = version line + shared
+// library + body, vertex stage = the fullscreen stage unchanged.
+#pragma once
+
+#include "shaders/FrameworkShaders.h"
+#include "shaders/GlintaryShaders.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace gltest {
+
+struct EffectProgram {
+    const char* name;  // program name used in log lines
+    const char* body;  // fragment body
+};
+
+// Test names show the program name rather than the struct's bytes.
+inline void PrintTo(const EffectProgram& program, std::ostream* out) {
+    *out << program.name;
+}
+
+inline std::vector<EffectProgram> effectPrograms() {
+    return {
+        {"glintary-cell", glintary::kCellFS},
+        {"glintary-blur", glintary::kBlurFS},
+        {"glintary-rays", glintary::kRaysFS},
+        {"glintary-final", glintary::kFinalFS},
+    };
+}
+
+inline std::string fragmentSource(const char* body) {
+    return std::string(glintary::kVersionLine) + fx::kGlslLibrary + body;
+}
+
+}  // namespace gltest
