@@ -66,7 +66,7 @@ bool RenderTarget::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFo
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    // Re-attached after every re-specification, although the texture keeps its name.
+    // Re-attached after every reallocation, although the texture keeps its name.
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);
 
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

@@ -1,4 +1,4 @@
-// fx::Texture and fx::RenderTarget on a real context: sizing, formats, re-specification,
+// fx::Texture and fx::RenderTarget on a real context: sizing, formats, reallocation,
 // clearing, incomplete framebuffers, release and bind.
 #include "gl/RenderTarget.h"
 
@@ -213,7 +213,7 @@ TEST_P(RespecifyTest, ReallocatesInPlaceAndClears) {
     ASSERT_TRUE(target.ensure(4, 3, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE));
     GLuint fbo = target.fbo;
     GLuint texture = target.texture.id;
-    // Paint it, so that the clear after re-specification is visible.
+    // Paint it, so that the clear after reallocation is visible.
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
