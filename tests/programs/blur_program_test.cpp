@@ -1,0 +1,109 @@
+// The blur program "glintary-blur": one direction of the 9-tap Gaussian, with and without the
+// bright-pass, from RGBA32F inputs and from the half-float targets of the bloom chain.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shaders/GlintaryShaders.h"
+#include "tests/model/blur.h"
+#include "tests/programs/fixtures.h"
+#include "tests/programs/gpu_program.h"
+#include "tests/programs/host_gl.h"
+#include "tests/programs/pixel_compare.h"
+
+namespace {
+
+using progtest::Format;
+
+struct BlurCase {
+    const char* name;
+    int srcWidth, srcHeight;
+    Format srcFormat;     // Rgba32F: the host's input (pass 1); Rgba16F: a bloom target
+    bool srcRepeat;       // wrap mode of the source (the effect's targets clamp)
+    float srcMax;         // colour channels of the source in [0, srcMax)
+    int width, height;    // target size
+    float stepX, stepY;   // uDir in target texels: (stepX / width, stepY / height)
+    float thresh;         // uThresh
+    Format target;
+};
+
+// Failure messages name the case.
+void PrintTo(const BlurCase& c, std::ostream* os) { *os << c.name; }
+
+const BlurCase kBlurCases[] = {
+    // Pass 1 of the bloom chain: the bright-pass on a larger input, luma spread around 0.68..0.93.
+    {"BrightPassHorizontalFromInput", 64, 48, Format::Rgba32F, false, 1.3f, 16, 12, 1, 0, 0.68f, Format::Rgba32F},
+    {"BrightPassIntoHalfFloat", 64, 48, Format::Rgba32F, false, 1.3f, 16, 12, 1, 0, 0.68f, Format::Rgba16F},
+    // A threshold of 0 still turns the bright-pass on: lumas 0..0.25 are weighted by smoothstep.
+    {"ThresholdZeroIsOn", 30, 20, Format::Rgba32F, false, 0.4f, 30, 20, 1, 0, 0.0f, Format::Rgba32F},
+    // Passes 2 to 4: half-float sources of the target's own size, threshold off.
+    {"PlainVertical", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 1, -1.0f, Format::Rgba32F},
+    {"PlainDoubleStepHorizontal", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 2, 0, -1.0f, Format::Rgba32F},
+    {"PlainDoubleStepVerticalIntoHalfFloat", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 2, -1.0f, Format::Rgba16F},
+    // Taps beyond the edges follow the source's wrap mode.
+    {"RepeatingSourceWrapsTaps", 12, 10, Format::Rgba32F, true, 1.0f, 12, 10, 2, 0, -1.0f, Format::Rgba32F},
+};
+
+class BlurProgram : public ::testing::TestWithParam<BlurCase> {
+protected:
+    static void SetUpTestSuite() {
+        if (!progtest::contextOpen()) return;
+        program = new progtest::GpuProgram;
+        built = program->build(glintary::kBlurFS, "glintary-blur");
+    }
+    static void TearDownTestSuite() {
+        if (program) program->release();
+        delete program;
+        program = nullptr;
+    }
+    static progtest::GpuProgram* program;
+    static bool built;
+};
+progtest::GpuProgram* BlurProgram::program = nullptr;
+bool BlurProgram::built = false;
+
+TEST_P(BlurProgram, MatchesTheModel) {
+    ASSERT_TRUE(progtest::contextOpen());
+    ASSERT_TRUE(built) << progtest::loggedText();
+    const BlurCase& c = GetParam();
+
+    model::Image source = progtest::noiseImage(c.srcWidth, c.srcHeight, 0xb1u + c.srcWidth, 0.0f, c.srcMax, 0.3f, 1.0f);
+    if (c.srcFormat == Format::Rgba16F) source = model::quantizeHalf(source);  // exactly what the target holds
+    const model::Sampler sampler{model::Filter::Linear, c.srcRepeat ? model::Wrap::Repeat : model::Wrap::ClampToEdge};
+    const progtest::ScopedTexture src(progtest::uploadTexture(source, c.srcFormat, true, c.srcRepeat));
+
+    model::BlurUniforms u;
+    u.dir = model::Vec2(c.stepX / static_cast<float>(c.width), c.stepY / static_cast<float>(c.height));
+    u.thresh = c.thresh;
+
+    progtest::GpuTarget target;
+    ASSERT_TRUE(target.ensure(c.width, c.height, c.target, true));
+    program->use();
+    program->bindTexture("uSrc", 0, src.id());
+    program->set("uDir", u.dir.x, u.dir.y);
+    program->set("uThresh", u.thresh);
+    progtest::drawPass(*program, target);
+    const model::Image gpu = progtest::readFramebuffer(target.framebuffer(), c.width, c.height);
+
+    const model::Image expected = model::renderBlurProgram(u, model::TextureRef{&source, sampler}, c.width, c.height);
+    // Float filtering and a nine-term weighted sum: GPU and model differ by float rounding only,
+    // below 1e-5 on values up to 1.3. A tap moved by a hundredth of a texel, a weight off in its
+    // third digit, or a bright-pass edge off by 0.01 in luma moves results by more than 1e-4 on
+    // this noise source.
+    constexpr float kFloatNoise = 1e-5f;
+    const pixelcmp::ImageDiff d = c.target == Format::Rgba32F
+                                      ? pixelcmp::compareImages(gpu, expected, kFloatNoise)
+                                      : pixelcmp::compareStoredHalf(gpu, expected, kFloatNoise);
+    EXPECT_EQ(d.beyond, 0) << d.describe();
+
+    progtest::unbindAfterSequence({0});
+    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
+    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, BlurProgram, ::testing::ValuesIn(kBlurCases),
+                         [](const ::testing::TestParamInfo<BlurCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
