@@ -12,6 +12,7 @@
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
 #include "tests/programs/pixel_compare.h"
+#include "tests/programs/program_suite.h"
 
 namespace {
 
@@ -46,23 +47,11 @@ const BlurCase kBlurCases[] = {
     {"RepeatingSourceWrapsTaps", 12, 10, Format::Rgba32F, true, 1.0f, 12, 10, 2, 0, -1.0f, Format::Rgba32F},
 };
 
-class BlurProgram : public ::testing::TestWithParam<BlurCase> {
-protected:
-    static void SetUpTestSuite() {
-        if (!progtest::contextOpen()) return;
-        program = new progtest::GpuProgram;
-        built = program->build(glintary::kBlurFS, "glintary-blur");
-    }
-    static void TearDownTestSuite() {
-        if (program) program->release();
-        delete program;
-        program = nullptr;
-    }
-    static progtest::GpuProgram* program;
-    static bool built;
+struct BlurProgramSource {
+    static const char* body() { return glintary::kBlurFS; }
+    static constexpr const char* name = "glintary-blur";
 };
-progtest::GpuProgram* BlurProgram::program = nullptr;
-bool BlurProgram::built = false;
+class BlurProgram : public progtest::ProgramSuite<BlurCase, BlurProgramSource> {};
 
 TEST_P(BlurProgram, MatchesTheModel) {
     ASSERT_TRUE(progtest::contextOpen());

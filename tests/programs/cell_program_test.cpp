@@ -15,6 +15,7 @@
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
 #include "tests/programs/pixel_compare.h"
+#include "tests/programs/program_suite.h"
 
 namespace {
 
@@ -47,23 +48,11 @@ const CellCase kCellCases[] = {
     {"LinearIntoRgba8CellMap", 80, 64, 71, 50, 97, 61, 4.3f, true, Format::Rgba8},
 };
 
-class CellProgram : public ::testing::TestWithParam<CellCase> {
-protected:
-    static void SetUpTestSuite() {
-        if (!progtest::contextOpen()) return;
-        program = new progtest::GpuProgram;
-        built = program->build(glintary::kCellFS, "glintary-cell");
-    }
-    static void TearDownTestSuite() {
-        if (program) program->release();
-        delete program;
-        program = nullptr;
-    }
-    static progtest::GpuProgram* program;
-    static bool built;
+struct CellProgramSource {
+    static const char* body() { return glintary::kCellFS; }
+    static constexpr const char* name = "glintary-cell";
 };
-progtest::GpuProgram* CellProgram::program = nullptr;
-bool CellProgram::built = false;
+class CellProgram : public progtest::ProgramSuite<CellCase, CellProgramSource> {};
 
 // Distance, in texels, of the nearest of the cell map's taps from a texel edge.
 float nearestTapClearance(const model::CellUniforms& u, int allocW, int allocH, int cols, int rows) {

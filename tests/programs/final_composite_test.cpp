@@ -15,6 +15,7 @@
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
 #include "tests/programs/pixel_compare.h"
+#include "tests/programs/program_suite.h"
 
 namespace {
 
@@ -167,23 +168,11 @@ const FinalCase kFinalCases[] = {
      CellMapKind::Mixed, Source::Keyed, kBloom | kRays},
 };
 
-class FinalComposite : public ::testing::TestWithParam<FinalCase> {
-protected:
-    static void SetUpTestSuite() {
-        if (!progtest::contextOpen()) return;
-        program = new progtest::GpuProgram;
-        built = program->build(glintary::kFinalFS, "glintary-final");
-    }
-    static void TearDownTestSuite() {
-        if (program) program->release();
-        delete program;
-        program = nullptr;
-    }
-    static progtest::GpuProgram* program;
-    static bool built;
+struct FinalCompositeSource {
+    static const char* body() { return glintary::kFinalFS; }
+    static constexpr const char* name = "glintary-final";
 };
-progtest::GpuProgram* FinalComposite::program = nullptr;
-bool FinalComposite::built = false;
+class FinalComposite : public progtest::ProgramSuite<FinalCase, FinalCompositeSource> {};
 
 model::Image sourcePicture(const FinalCase& c, int allocW, int allocH, int usedW, int usedH) {
     model::Image texture(allocW, allocH);

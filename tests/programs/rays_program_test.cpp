@@ -12,6 +12,7 @@
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
 #include "tests/programs/pixel_compare.h"
+#include "tests/programs/program_suite.h"
 
 namespace {
 
@@ -37,23 +38,11 @@ const RaysCase kRaysCases[] = {
     {"IntoHalfFloatAsTheEffect", 40, 23, 0.7f, 0.2f, 0.85f, Format::Rgba16F},
 };
 
-class RaysProgram : public ::testing::TestWithParam<RaysCase> {
-protected:
-    static void SetUpTestSuite() {
-        if (!progtest::contextOpen()) return;
-        program = new progtest::GpuProgram;
-        built = program->build(glintary::kRaysFS, "glintary-rays");
-    }
-    static void TearDownTestSuite() {
-        if (program) program->release();
-        delete program;
-        program = nullptr;
-    }
-    static progtest::GpuProgram* program;
-    static bool built;
+struct RaysProgramSource {
+    static const char* body() { return glintary::kRaysFS; }
+    static constexpr const char* name = "glintary-rays";
 };
-progtest::GpuProgram* RaysProgram::program = nullptr;
-bool RaysProgram::built = false;
+class RaysProgram : public progtest::ProgramSuite<RaysCase, RaysProgramSource> {};
 
 TEST_P(RaysProgram, MatchesTheModel) {
     ASSERT_TRUE(progtest::contextOpen());

@@ -12,6 +12,7 @@
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
 #include "tests/programs/pixel_compare.h"
+#include "tests/programs/program_suite.h"
 
 namespace {
 
@@ -41,23 +42,11 @@ const VertexCase kVertexCases[] = {
     {"Large300x211", 300, 211},
 };
 
-class VertexStage : public ::testing::TestWithParam<VertexCase> {
-protected:
-    static void SetUpTestSuite() {
-        if (!progtest::contextOpen()) return;
-        program = new progtest::GpuProgram;
-        built = program->build(kProbeBody, "vertex-probe");
-    }
-    static void TearDownTestSuite() {
-        if (program) program->release();
-        delete program;
-        program = nullptr;
-    }
-    static progtest::GpuProgram* program;
-    static bool built;
+struct VertexStageSource {
+    static const char* body() { return kProbeBody; }
+    static constexpr const char* name = "vertex-probe";
 };
-progtest::GpuProgram* VertexStage::program = nullptr;
-bool VertexStage::built = false;
+class VertexStage : public progtest::ProgramSuite<VertexCase, VertexStageSource> {};
 
 TEST_P(VertexStage, FragmentsSeeTheirPixelCentre) {
     ASSERT_TRUE(progtest::contextOpen());
