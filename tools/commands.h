@@ -13,4 +13,7 @@ extern const char* const kInfoUsage;
 int runRender(const std::vector<std::string>& args);
 extern const char* const kRenderUsage;
 
+int runGallery(const std::vector<std::string>& args);
+extern const char* const kGalleryUsage;
+
 }  // namespace tools

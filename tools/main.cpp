@@ -11,8 +11,12 @@ const char* const kUsage =
     "usage: glintary <command> [arguments]\n"
     "commands:\n"
     "  info [--plugin PATH] [--json]   identity, capabilities and parameters of an FFGL 2 plugin\n"
-    "  render [INPUT] -o OUT.png [--size WxH] [--set NAME=VALUE]... [--plugin PATH]\n"
-    "                                  the effect's first frame over a picture, as a PNG\n"
+    "  render [INPUT] -o OUTPUT [--size WxH] [--set NAME=VALUE]... [--preset FILE.json] [--plugin PATH]\n"
+    "         [--fps RATE] [--frames N | --duration SECONDS] [--save-preset FILE.json] [--quiet]\n"
+    "                                  the effect over a picture, a video or an image sequence, into\n"
+    "                                  a PNG, a video (OUT.mp4) or an image sequence (frame_%04d.png)\n"
+    "  gallery [INPUT] -o SHEET.png --vary NAME[=A,B,...] [--size WxH] [--columns N] [--set ...]\n"
+    "                                  a labelled contact sheet, one cell per value of a parameter\n"
     "  help                            this text\n";
 
 }  // namespace
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "info") return tools::runInfo(args);
     if (command == "render") return tools::runRender(args);
+    if (command == "gallery") return tools::runGallery(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

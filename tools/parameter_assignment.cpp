@@ -85,19 +85,22 @@ bool resolveAssignment(const std::string& spec, const std::vector<Parameter>& ta
         *error = "--set needs NAME=VALUE, got '" + spec + "'";
         return false;
     }
-    const std::string name = trim(spec.substr(0, equals));
-    const std::string value = trim(spec.substr(equals + 1));
+    return resolveValue(spec.substr(0, equals), spec.substr(equals + 1), table, out, error);
+}
 
-    const Parameter* found = nullptr;
+const Parameter* findParameter(const std::string& rawName, const std::vector<Parameter>& table, std::string* error) {
+    const std::string name = trim(rawName);
     for (const Parameter& p : table)
-        if (p.name && lower(*p.name) == lower(name)) {
-            found = &p;
-            break;
-        }
-    if (found == nullptr) {
-        *error = "unknown parameter '" + name + "'; closest: " + closestNames(name, table);
-        return false;
-    }
+        if (p.name && lower(*p.name) == lower(name)) return &p;
+    *error = "unknown parameter '" + name + "'; closest: " + closestNames(name, table);
+    return nullptr;
+}
+
+bool resolveValue(const std::string& rawName, const std::string& rawValue, const std::vector<Parameter>& table,
+                  std::vector<Assignment>* out, std::string* error) {
+    const std::string value = trim(rawValue);
+    const Parameter* found = findParameter(rawName, table, error);
+    if (found == nullptr) return false;
     const Parameter& p = *found;
     const std::string& shown = *p.name;
 

@@ -23,4 +23,12 @@ struct Assignment {
 bool resolveAssignment(const std::string& spec, const std::vector<Parameter>& table, std::vector<Assignment>* out,
                        std::string* error);
 
+// The same for a name and a value given apart (presets, --vary), so a name may hold any character.
+bool resolveValue(const std::string& name, const std::string& value, const std::vector<Parameter>& table,
+                  std::vector<Assignment>* out, std::string* error);
+
+// The parameter of that name (case-insensitive, surrounding blanks ignored); null when there is none,
+// with *error naming the closest ones.
+const Parameter* findParameter(const std::string& name, const std::vector<Parameter>& table, std::string* error);
+
 }  // namespace tools

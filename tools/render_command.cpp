@@ -1,144 +1,98 @@
-// `glintary render [INPUT] -o OUT.png [--size WxH] [--set NAME=VALUE]... [--plugin PATH]`: the first
-// frame of a new instance over INPUT (or the built-in test picture), written as a straight-alpha
-// PNG. Every mistake is found before anything is written, and OUT is never left half-written.
-#include <cstdlib>
+// `glintary render`: the effect over a picture, a video or an image sequence. A still (one picture
+// out) is handled here and works on every platform; clips go to renderVideo() in video_render.cpp,
+// which builds only where ffmpeg can run as a child process (GLINTARY_TOOL_VIDEO). Every mistake is
+// found before anything is written, and the output is never left half-written.
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "clip_renderer.h"
 #include "commands.h"
-#include "host/host_session.h"
-#include "parameter_assignment.h"
-#include "parameter_table.h"
 #include "picture.h"
-#include "still_renderer.h"
+#include "preset.h"
+#include "render_request.h"
+#ifdef GLINTARY_TOOL_VIDEO
+#include "video_render.h"
+#endif
 
 namespace tools {
 
 const char* const kRenderUsage =
-    "glintary render [INPUT] -o OUT.png [--size WxH] [--set NAME=VALUE]... [--plugin PATH]\n"
-    "  Renders the first frame of the effect over INPUT (PNG or JPEG; without INPUT a built-in\n"
-    "  test picture) into OUT.png, at the input's size unless --size says otherwise.\n"
-    "  --set NAME=VALUE  a parameter by the name the host shows (case-insensitive): a number,\n"
-    "                    an option label (--set \"Palette=Gold\") or #rrggbb for a colour\n"
-    "  --plugin PATH     the module (default: Ovrin_Glintary next to this program)\n";
+    "glintary render [INPUT] -o OUTPUT [options]\n"
+    "  Renders the effect over INPUT into OUTPUT. INPUT is a PNG or JPEG picture, a video file or\n"
+    "  an image sequence (frame_%04d.png); without INPUT a built-in test picture. OUTPUT is a PNG\n"
+    "  (the first frame of a new instance), a video file (OUT.mp4) or an image sequence\n"
+    "  (frame_%04d.png, numbered from 1). Video goes through ffmpeg; clips keep the input's size\n"
+    "  and frame rate unless --size and --fps say otherwise.\n"
+    "  --size WxH          output size (and of the built-in picture)\n"
+    "  --fps RATE          output frame rate: 25, 29.97 or 30000/1001 (default: the input's, or 25);\n"
+    "                      also the rate at which an input image sequence is read\n"
+    "  --frames N          at most N frames; a still input is animated for N frames\n"
+    "  --duration SECONDS  the same as a length in seconds\n"
+    "  --set NAME=VALUE    a parameter by the name the host shows (case-insensitive): a number,\n"
+    "                      an option label (--set \"Palette=Gold\") or #rrggbb for a colour\n"
+    "  --preset FILE.json  parameter values from a preset (or edited `glintary info --json`\n"
+    "                      output), applied before --set\n"
+    "  --save-preset FILE.json  writes the values used as a preset\n"
+    "  --quiet, -q         no progress bar (it shows only on a terminal, for runs over a second)\n"
+    "  --plugin PATH       the module (default: Ovrin_Glintary next to this program)\n";
 
 namespace {
 
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 360;
-constexpr int kMaxSide = 16384;
-
-int usageError(const std::string& message) {
-    std::cerr << "glintary render: " << message << '\n';
-    return 2;
-}
 
 int failure(const std::string& message) {
     std::cerr << "glintary render: " << message << '\n';
     return 1;
 }
 
-bool parseSize(const std::string& text, int* width, int* height) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    char* end = nullptr;
-    long w = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + x) return false;
-    long h = std::strtol(text.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
-    return true;
-}
-
-// "--name value" or "--name=value"; advances i past a separate value.
-bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string* value) {
-    const std::string& a = args[i];
-    if (a == name) {
-        if (i + 1 >= args.size()) return false;
-        *value = args[++i];
-        return true;
+int renderStillRequest(const RenderRequest& r) {
+    Picture input;
+    std::string error;
+    if (!r.input.empty()) {
+        if (!loadPicture(r.input, &input, &error)) return failure(error);
+    } else {
+        input = makeTestPicture(r.width ? r.width : kDefaultWidth, r.height ? r.height : kDefaultHeight);
     }
-    *value = a.substr(name.size() + 1);
-    return true;
-}
+    const int width = r.width ? r.width : input.width;
+    const int height = r.height ? r.height : input.height;
 
-bool startsWithOption(const std::string& a, const std::string& name) {
-    return a == name || a.rfind(name + "=", 0) == 0;
+    PluginSetup setup;
+    const int code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup);
+    if (code != -1) return code;
+    ClipRenderer clip(*setup.session);
+    Picture output;
+    std::vector<Assignment> used;
+    const bool rendered = clip.begin(input.width, input.height, width, height, setup.assignments, &error) &&
+                          clip.upload(input, &error) && clip.process(&error);
+    if (rendered) {
+        output = clip.read(OutputAlpha::Straight);
+        used = clip.values(setup.table);
+    }
+    clip.end();
+    closePlugin("render", &setup);
+    if (!rendered) return failure(error);
+    if (!writePng(r.output, output, &error)) return failure(error);
+    if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure(error);
+    return 0;
 }
 
 }  // namespace
 
 int runRender(const std::vector<std::string>& args) {
-    std::string inputPath, outputPath, pluginPath, sizeText;
-    std::vector<std::string> sets;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string value;
-        if (a == "-o" || startsWithOption(a, "--output")) {
-            if (!optionValue(args, i, a == "-o" ? "-o" : "--output", &value) || value.empty())
-                return usageError("-o needs a file name");
-            outputPath = value;
-        } else if (startsWithOption(a, "--size")) {
-            if (!optionValue(args, i, "--size", &value)) return usageError("--size needs WxH");
-            sizeText = value;
-        } else if (startsWithOption(a, "--set")) {
-            if (!optionValue(args, i, "--set", &value)) return usageError("--set needs NAME=VALUE");
-            sets.push_back(value);
-        } else if (startsWithOption(a, "--plugin")) {
-            if (!optionValue(args, i, "--plugin", &value) || value.empty()) return usageError("--plugin needs a path");
-            pluginPath = value;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kRenderUsage;
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unknown option '" + a + "' (see glintary render --help)");
-        } else if (inputPath.empty()) {
-            inputPath = a;
-        } else {
-            return usageError("only one input picture, got '" + inputPath + "' and '" + a + "'");
-        }
-    }
-    if (outputPath.empty()) return usageError("no output: give -o OUT.png");
-    int width = 0, height = 0;
-    if (!sizeText.empty() && !parseSize(sizeText, &width, &height))
-        return usageError("--size takes WxH with each side from 1 to 16384, got '" + sizeText + "'");
-
-    Picture input;
-    std::string error;
-    if (!inputPath.empty()) {
-        if (!loadPicture(inputPath, &input, &error)) return failure(error);
-    } else {
-        input = makeTestPicture(sizeText.empty() ? kDefaultWidth : width, sizeText.empty() ? kDefaultHeight : height);
-    }
-    if (sizeText.empty()) {
-        width = input.width;
-        height = input.height;
-    }
-
-    if (pluginPath.empty()) pluginPath = defaultPluginPath();
-    std::unique_ptr<host::HostSession> session = host::HostSession::open(pluginPath, &error);
-    if (!session) return failure(error);
-    host::PluginModule& plugin = session->plugin();
-    if (plugin.initialise() != FF_SUCCESS) return failure(pluginPath + ": the plugin failed to initialise");
-
-    std::vector<Parameter> table;
-    const uint32_t count = plugin.numParameters();
-    for (uint32_t i = 0; count != FF_FAIL && i < count; ++i) table.push_back(readParameter(plugin, i));
-    std::vector<Assignment> assignments;
-    for (const std::string& set : sets)
-        if (!resolveAssignment(set, table, &assignments, &error)) return usageError(error);
-
-    Picture output;
-    bool rendered = renderStill(*session, input, width, height, assignments, &output, &error);
-    plugin.deinitialise();
-    for (const std::string& violation : session->violations())
-        std::cerr << "glintary render: warning: the plugin broke the GL context contract: " << violation << '\n';
-    if (!rendered) return failure(error);
-    if (!writePng(outputPath, output, &error)) return failure(error);
-    return 0;
+    RenderRequest request;
+    const int parsed = parseRenderRequest(args, &request);
+    if (parsed == 0) std::cout << kRenderUsage;
+    if (parsed != -1) return parsed;
+    if (!isMotionRequest(request)) return renderStillRequest(request);
+#ifdef GLINTARY_TOOL_VIDEO
+    return renderVideo(request);
+#else
+    std::cerr << "glintary render: this build renders single pictures only; video and image sequences need "
+                 "the build for Linux or macOS\n";
+    return 2;
+#endif
 }
 
 }  // namespace tools

@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clip_renderer.h"
+
 namespace tools {
 
 namespace {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-// Image files hold the top row first; GL textures hold the bottom row first.
-std::vector<uint8_t> bottomRowFirst(const Picture& picture) {
-    std::vector<uint8_t> flipped(picture.rgba.size());
-    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(&picture.rgba[y * row], row, &flipped[(picture.height - 1 - y) * row]);
-    return flipped;
-}
 
 }  // namespace
 
@@ -40,36 +33,11 @@ Picture unpremultiply(const std::vector<float>& rgba, int width, int height) {
 
 bool renderStill(host::HostSession& session, const Picture& input, int width, int height,
                  const std::vector<Assignment>& assignments, Picture* output, std::string* error) {
-    host::InputTexture texture;
-    const std::vector<uint8_t> pixels = bottomRowFirst(input);
-    if (!texture.create(session.gl(), input.width, input.height, input.width, input.height, GL_RGBA8, pixels.data(),
-                        GL_LINEAR, GL_CLAMP_TO_EDGE, error))
-        return false;
-
-    void* instance = session.instantiate(width, height, GL_RGBA32F);
-    if (instance == nullptr) {
-        *error = "the plugin could not create an instance (" + session.lastError() + ")";
-        texture.release();
-        return false;
-    }
-    bool ok = true;
-    for (const Assignment& a : assignments) {
-        FFResult set = a.isText ? session.plugin().setParameterText(instance, a.index, a.text.c_str())
-                                : session.plugin().setParameterFloat(instance, a.index, a.value);
-        if (set != FF_SUCCESS) {
-            *error = "the plugin refused the value of parameter " + std::to_string(a.index);
-            ok = false;
-            break;
-        }
-    }
-    const FFGLTexture record = texture.record();
-    if (ok && session.processFrame(instance, &record) != FF_SUCCESS) {
-        *error = "the plugin failed to process the frame";
-        ok = false;
-    }
-    if (ok) *output = unpremultiply(session.output(instance).readRgbaF(), width, height);
-    session.deinstantiate(instance);
-    texture.release();
+    ClipRenderer clip(session);
+    bool ok = clip.begin(input.width, input.height, width, height, assignments, error) &&
+              clip.upload(input, error) && clip.process(error);
+    if (ok) *output = clip.read(OutputAlpha::Straight);
+    clip.end();
     return ok;
 }
 

@@ -1,0 +1,369 @@
+// `glintary render` on clips: video and image sequences through ffmpeg, run as a separate process
+// on the shipped module, the way a user runs it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "child_process.h"
+#include "ffmpeg_video.h"
+#include "host/host_session.h"
+#include "picture.h"
+#include "still_renderer.h"
+#include "tests/host/test_support.h"
+#include "tool_process.h"
+
+namespace {
+
+using host_test::shellQuote;
+using tool_test::TempDir;
+
+const std::string kTool = shellQuote(GLINTARY_TOOL);
+// Twinkle Speed and Halo Ring are the two parameters whose look follows the plugin's clock; with
+// both at 0 every frame of a still input is the same picture.
+const std::string kTimeless = " --set 'Twinkle Speed=0' --set 'Halo Ring=0'";
+
+host_test::RunResult render(const std::string& arguments) { return host_test::run(kTool + " render " + arguments); }
+
+class VideoTool : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tool_test::becomeSubreaper();
+        clipDir = std::make_unique<TempDir>();
+        clip = clipDir->path("clip.mp4");
+        ASSERT_TRUE(tool_test::makeTestClip(clip, 160, 90, 10, 12));
+    }
+    static void TearDownTestSuite() { clipDir.reset(); }
+    void TearDown() override { EXPECT_EQ(tool_test::strayDescendants(), 0) << "processes left behind"; }
+
+    static std::unique_ptr<TempDir> clipDir;
+    static std::string clip;
+    TempDir dir;
+};
+std::unique_ptr<TempDir> VideoTool::clipDir;
+std::string VideoTool::clip;
+
+tools::VideoInfo probe(const std::string& path) {
+    tools::VideoInfo info;
+    std::string error;
+    EXPECT_TRUE(tools::probeVideo(path, tools::FrameRate{25, 1}, &info, &error)) << error;
+    return info;
+}
+
+// Every frame of a video, decoded the way the tool decodes its input.
+std::vector<tools::Picture> decodeAll(const std::string& path, const tools::FrameRate& rate) {
+    const tools::VideoInfo info = probe(path);
+    tools::VideoDecoder decoder;
+    std::string error;
+    std::vector<tools::Picture> frames;
+    tools::DecodeRequest request;
+    request.path = path;
+    request.sequenceRate = rate;
+    request.rate = rate;
+    EXPECT_TRUE(decoder.start(request, info.width, info.height, &error)) << error;
+    tools::Picture frame;
+    while (decoder.read(&frame, &error) == tools::VideoDecoder::Result::Frame) frames.push_back(frame);
+    EXPECT_TRUE(decoder.finish(&error)) << error;
+    return frames;
+}
+
+// The first frame of a new instance over `input`, in this process, with time-independent settings.
+tools::Picture renderInProcess(const tools::Picture& input) {
+    std::string error;
+    std::unique_ptr<host::HostSession> session = host::HostSession::open(GLINTARY_MODULE, &error);
+    EXPECT_TRUE(session) << error;
+    if (!session) return {};
+    EXPECT_EQ(session->plugin().initialise(), FF_SUCCESS);
+    const std::vector<tools::Assignment> timeless = {{17, false, 0.0f, {}}, {27, false, 0.0f, {}}};
+    tools::Picture out;
+    EXPECT_TRUE(tools::renderStill(*session, input, input.width, input.height, timeless, &out, &error)) << error;
+    session->plugin().deinitialise();
+    return out;
+}
+
+double psnr(const tools::Picture& a, const tools::Picture& b) {
+    double sum = 0;
+    long n = 0;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
+        if (i % 4 == 3) continue;  // colour only: video has no alpha
+        const double d = double(a.rgba[i]) - double(b.rgba[i]);
+        sum += d * d;
+        ++n;
+    }
+    const double mse = sum / std::max(1L, n);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(VideoTool, ClipToMp4KeepsFrameCountSizeAndRate) {
+    const host_test::RunResult r = render(shellQuote(clip) + " -o " + shellQuote(dir.path("out.mp4")) + kTimeless);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const tools::VideoInfo info = probe(dir.path("out.mp4"));
+    EXPECT_EQ(info.width, 160);
+    EXPECT_EQ(info.height, 90);
+    EXPECT_EQ(info.rate.text(), "10");
+    EXPECT_EQ(decodeAll(dir.path("out.mp4"), info.rate).size(), 12u);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.mp4"}) << "no temporary file is left";
+}
+
+TEST_F(VideoTool, FramesMatchAnInProcessRenderOfTheSameInput) {
+    const std::vector<tools::Picture> input = decodeAll(clip, tools::FrameRate{10, 1});
+    ASSERT_EQ(input.size(), 12u);
+    ASSERT_EQ(render(shellQuote(clip) + " -o " + shellQuote(dir.path("f_%04d.png")) + kTimeless).exitCode, 0);
+    ASSERT_EQ(render(shellQuote(clip) + " -o " + shellQuote(dir.path("out.mp4")) + kTimeless).exitCode, 0);
+    const std::vector<tools::Picture> fromMp4 = decodeAll(dir.path("out.mp4"), tools::FrameRate{10, 1});
+    ASSERT_EQ(fromMp4.size(), 12u);
+
+    for (int k : {0, 5, 11}) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const tools::Picture expected = renderInProcess(input[k]);
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%04d.png", k + 1);  // sequences are numbered from 1
+        tools::Picture lossless;
+        std::string error;
+        ASSERT_TRUE(tools::loadPicture(dir.path(name), &lossless, &error)) << error;
+        // The PNG sequence is lossless: the project's tolerance of 2/255 holds on every channel.
+        const tool_test::Difference d = tool_test::compareRgba(lossless.rgba, expected.rgba, 2);
+        EXPECT_EQ(d.above, 0) << "largest difference " << d.maximum;
+        // H.264 at CRF 18 in 4:2:0 loses detail in the fine dots; it still looks the same picture.
+        EXPECT_GT(psnr(fromMp4[k], expected), 26.0);
+    }
+}
+
+TEST_F(VideoTool, SizeRateAndLengthOptions) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int width, height;
+        std::string rate;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"--size scales, --fps resamples, --duration limits", shellQuote(clip) + " --size 96x54 --fps 5 --duration 1", 96, 54, "5", 5},
+        {"--frames limits", shellQuote(clip) + " --frames 4", 160, 90, "10", 4},
+        {"built-in picture animated", "--frames 3 --size 64x36", 64, 36, "25", 3},
+        {"fractional rate", "--frames 2 --size 32x18 --fps 30000/1001", 32, 18, "30000/1001", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.path(std::string(c.name).substr(0, 6) + ".mp4");
+        const host_test::RunResult r = render(c.arguments + " -q -o " + shellQuote(out));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const tools::VideoInfo info = probe(out);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.rate.text(), c.rate);
+        EXPECT_EQ(decodeAll(out, info.rate).size(), c.frames);
+    }
+}
+
+TEST_F(VideoTool, ImageSequencesBothWays) {
+    ASSERT_EQ(render("--frames 5 --size 48x32 -o " + shellQuote(dir.path("a_%03d.png"))).exitCode, 0);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a_001.png", "a_002.png", "a_003.png", "a_004.png", "a_005.png"}));
+    const host_test::RunResult r =
+        render(shellQuote(dir.path("a_%03d.png")) + " --fps 5 -o " + shellQuote(dir.path("from_sequence.mp4")));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const tools::VideoInfo info = probe(dir.path("from_sequence.mp4"));
+    EXPECT_EQ(info.width * 1000 + info.height, 48 * 1000 + 32);
+    EXPECT_EQ(info.rate.text(), "5");
+    EXPECT_EQ(decodeAll(dir.path("from_sequence.mp4"), info.rate).size(), 5u);
+}
+
+TEST_F(VideoTool, OneInstanceForTheWholeClip) {
+    // The sparkles twinkle by the instance's clock, so frames of one instance differ; with the
+    // clock-driven parameters at 0 they are all the same picture.
+    ASSERT_EQ(render("--frames 3 --fps 5 --size 96x54 -o " + shellQuote(dir.path("live_%d.png"))).exitCode, 0);
+    ASSERT_EQ(render("--frames 3 --fps 5 --size 96x54 -o " + shellQuote(dir.path("still_%d.png")) + kTimeless).exitCode, 0);
+    auto load = [&](const std::string& name) {
+        tools::Picture p;
+        std::string error;
+        EXPECT_TRUE(tools::loadPicture(dir.path(name), &p, &error)) << error;
+        return p.rgba;
+    };
+    EXPECT_NE(load("live_1.png"), load("live_3.png"));
+    EXPECT_EQ(load("still_1.png"), load("still_3.png"));
+}
+
+TEST_F(VideoTool, PacedToTheOutputRate) {
+    // Six frames at 10 fps cannot take less than the five intervals between them.
+    const auto start = std::chrono::steady_clock::now();
+    const host_test::RunResult r = render("--frames 6 --fps 10 --size 32x18 -o " + shellQuote(dir.path("p.mp4")));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(elapsed, 0.5);
+    EXPECT_EQ(r.err.find("slower than"), std::string::npos) << r.err;
+
+    // Nothing renders 1000 frames of 320x180 a second here: the shortfall is reported once, with the rate.
+    const host_test::RunResult fast = render("--frames 8 --fps 1000 --size 320x180 -o " + shellQuote(dir.path("f.mp4")));
+    ASSERT_EQ(fast.exitCode, 0) << fast.err;
+    EXPECT_NE(fast.err.find("note: rendering ran at "), std::string::npos) << fast.err;
+    EXPECT_NE(fast.err.find("slower than the 1000 fps of the output"), std::string::npos) << fast.err;
+    EXPECT_EQ(fast.err.find('\n'), fast.err.size() - 1) << "once: " << fast.err;
+}
+
+TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
+    std::ofstream(dir.path("notes.mp4")) << "this is not a video";
+    ASSERT_EQ(host_test::run("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18 -frames:v 0 -y " +
+                             shellQuote(dir.path("empty.mp4"))).exitCode, 0);
+    std::ofstream(dir.path("broken.json")) << "{\"parameters\": {\"Gap\": 0.3,}}";
+    const std::string out = " -o " + shellQuote(dir.path("out.mp4"));
+    struct Case {
+        const char* name;
+        std::string command;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"ffmpeg missing", "env PATH=/nonexistent " + kTool + " render " + shellQuote(clip) + out, 1,
+         "ffprobe is needed for video and image sequences but was not found on PATH (Debian package 'ffmpeg')"},
+        {"ffmpeg missing for a built-in animation", "env PATH=/nonexistent " + kTool + " render --frames 2" + out, 1,
+         "ffmpeg is needed for video"},
+        {"unreadable video", kTool + " render " + shellQuote(dir.path("notes.mp4")) + out, 1,
+         "cannot read '" + dir.path("notes.mp4") + "': mov,mp4,m4a,3gp,3g2,mj2: moov atom not found; Invalid data found when processing input"},
+        {"zero-length clip", kTool + " render " + shellQuote(dir.path("empty.mp4")) + out, 1, "holds no video"},
+        {"missing video", kTool + " render " + shellQuote(dir.path("none.mp4")) + out, 1, "No such file or directory"},
+        {"output format ffmpeg does not know", kTool + " render --frames 2 -o " + shellQuote(dir.path("out.xyz")), 1,
+         "Unable to find a suitable output format for '" + dir.path("out.xyz") + "'"},
+        {"output folder missing", kTool + " render --frames 2 -o " + shellQuote(dir.path("no/out.mp4")), 1,
+         "cannot write '" + dir.path("no/out.mp4") + "': No such file or directory"},
+        {"odd size for H.264", kTool + " render --frames 2 --size 33x18" + out, 2, "needs an even width and height"},
+        {"still picture out of a clip", kTool + " render " + shellQuote(clip) + " -o " + shellQuote(dir.path("one.png")), 2,
+         "holds one picture"},
+        {"still input without a length", kTool + " render" + out, 2, "needs its length: --frames N or --duration SECONDS"},
+        {"both lengths", kTool + " render --frames 2 --duration 1" + out, 2, "give --frames or --duration, not both"},
+        {"bad rate", kTool + " render --frames 2 --fps 0" + out, 2, "--fps takes a rate"},
+        {"malformed preset", kTool + " render --frames 2 --preset " + shellQuote(dir.path("broken.json")) + out, 1,
+         "preset '" + dir.path("broken.json") + "' is not valid JSON: line 1, column 28: expected a key in double quotes, got '}'"},
+    };
+    const std::vector<std::string> before = dir.entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host_test::RunResult r = host_test::run(c.command);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;
+        EXPECT_EQ(dir.entries(), before) << "no output and no temporary file";
+        EXPECT_EQ(tool_test::strayDescendants(), 0);
+    }
+}
+
+TEST_F(VideoTool, EncoderThatDiesMidwayIsNoticed) {
+    // A file-size limit kills ffmpeg (SIGXFSZ) once the output passes 64 KiB, several frames in.
+    const auto start = std::chrono::steady_clock::now();
+    const host_test::RunResult r = host_test::run("ulimit -c 0; ulimit -f 128; exec " + kTool +
+                                                  " render --frames 400 --fps 1000 --size 320x180 -o " +
+                                                  shellQuote(dir.path("big.mp4")));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + dir.path("big.mp4") + "': ffmpeg stopped taking frames (killed by signal"),
+              std::string::npos)
+        << r.err;
+    EXPECT_LT(elapsed, 120.0) << "no hang";
+    EXPECT_TRUE(dir.entries().empty()) << "the partial file is removed";
+}
+
+TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {
+    struct Case {
+        const char* name;
+        int signal;
+        const char* output;
+    };
+    const Case cases[] = {{"Ctrl-C on a video", SIGINT, "out.mp4"},
+                          {"SIGTERM on a video", SIGTERM, "out.mp4"},
+                          {"Ctrl-C on an image sequence", SIGINT, "f_%04d.png"},
+                          {"Ctrl-C while decoding a clip", SIGINT, "clip_out.mp4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {GLINTARY_TOOL, "render", "-q", "-o", dir.path(c.output)};
+        TempDir inputDir;
+        if (std::string(c.output) == "clip_out.mp4") {
+            // Ten seconds of clip, paced in real time: long enough to interrupt.
+            ASSERT_TRUE(tool_test::makeTestClip(inputDir.path("long.mp4"), 64, 36, 25, 250));
+            argv.push_back(inputDir.path("long.mp4"));
+        } else
+            argv.insert(argv.end(), {"--frames", "400", "--size", "64x36"});
+        tools::ChildProcess tool;
+        std::string error;
+        ASSERT_TRUE(tool.start(argv, {}, &error)) << error;
+        // Wait until ffmpeg runs under the tool, then signal the tool alone.
+        std::vector<pid_t> ffmpegs;
+        for (int i = 0; i < 300 && ffmpegs.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ffmpegs = tool_test::childrenNamed(tool.pid(), "ffmpeg");
+        }
+        ASSERT_FALSE(ffmpegs.empty()) << tool.capturedError();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        tool.signal(c.signal);
+        const auto start = std::chrono::steady_clock::now();
+        const tools::ExitStatus status = tool.wait();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(status.exited) << status.describe();
+        EXPECT_EQ(status.code, 128 + c.signal) << tool.capturedError();
+        EXPECT_LT(elapsed, 10.0);
+        EXPECT_NE(tool.capturedError().find("interrupted; '" + dir.path(c.output) + "' was not written"), std::string::npos)
+            << tool.capturedError();
+        EXPECT_TRUE(dir.entries().empty()) << "no output and no temporary file";
+        EXPECT_EQ(tool_test::strayDescendants(), 0) << "every ffmpeg was reaped by the tool";
+        for (pid_t pid : ffmpegs) EXPECT_NE(kill(pid, 0), 0) << "ffmpeg " << pid << " still exists";
+    }
+}
+
+TEST_F(VideoTool, ProgressBarOnlyOnATerminal) {
+    struct Case {
+        const char* name;
+        const char* extra;
+        bool expectBar;
+    };
+    const Case cases[] = {{"terminal", "", true}, {"terminal with --quiet", " --quiet", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        std::vector<std::string> argv = {GLINTARY_TOOL, "render", "--frames", "40", "--fps", "25", "--size", "32x18",
+                                         "-o", dir.path(std::string(c.extra).empty() ? "bar.mp4" : "quiet.mp4")};
+        if (*c.extra) argv.push_back("--quiet");
+        tools::ChildProcess tool;
+        tools::ChildProcess::Wiring wiring;
+        wiring.errFd = terminal;
+        std::string error;
+        ASSERT_TRUE(tool.start(argv, wiring, &error)) << error;
+        close(terminal);
+        std::string shown;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0) break;  // the terminal has no writer left
+                shown.append(buffer, static_cast<std::size_t>(n));
+            } else if (tool.hasEnded()) {
+                break;
+            }
+        }
+        close(master);
+        EXPECT_TRUE(tool.wait().success()) << shown;
+        if (c.expectBar) {
+            EXPECT_NE(shown.find("/40 ["), std::string::npos) << shown;
+            EXPECT_NE(shown.find(" fps"), std::string::npos) << shown;
+            EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << "the bar is cleared at the end: " << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
+    }
+}
+
+}  // namespace
