@@ -18,4 +18,6 @@ for shape in Square Round Diamond Plus; do
   "$tool" render -o "$images/shape-$slug.png" --size 240x135 --set "Dot Shape=$shape" --set "Dot Size=0.04" \
     --set "Sparkles=0"
 done
+
+"$tool" gallery -o "$images/gallery-palette.png" --vary Palette --size 240x135 --set "Dot Size=0.02"
 echo "Pictures written to $images"
