@@ -1,4 +1,26 @@
 # Third-party pieces, all from Debian packages.
+if(WIN32)
+  # The mingw-w64 cross build (cmake/toolchain-mingw64.cmake): OPENGL32 from the mingw-w64 import
+  # libraries, and GLEW compiled here from the sources of Debian's GLEW source package
+  # (scripts/build-windows.sh fetches them with `apt-get source glew`).
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+  find_package(Threads REQUIRED)
+  set(GLINTARY_GLEW_SOURCE_DIR "" CACHE PATH "Unpacked GLEW source package (the folder holding src/glew.c)")
+  if(NOT EXISTS "${GLINTARY_GLEW_SOURCE_DIR}/src/glew.c")
+    message(FATAL_ERROR "GLINTARY_GLEW_SOURCE_DIR must name GLEW's sources (src/glew.c): "
+                        "scripts/build-windows.sh fetches them")
+  endif()
+  set(GLEW_INCLUDE_DIR ${GLINTARY_GLEW_SOURCE_DIR}/include)
+  # Static, like on Linux: each module carries its own entry-point table.
+  add_library(glew_static STATIC ${GLINTARY_GLEW_SOURCE_DIR}/src/glew.c)
+  target_include_directories(glew_static SYSTEM PUBLIC ${GLEW_INCLUDE_DIR})
+  target_compile_definitions(glew_static PUBLIC GLEW_STATIC)
+  target_link_libraries(glew_static PUBLIC OpenGL::GL)
+  # Third-party code: compiled without our warning flags.
+  target_compile_options(glew_static PRIVATE -w)
+  return()
+endif()
+
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL GLX)
 find_package(Threads REQUIRED)
 

@@ -13,7 +13,20 @@ function(glintary_add_module target)
   endif()
   target_link_libraries(${target} PRIVATE ffgl_sdk fx_framework ${platform} ${ARG_LIBRARIES} glew_static)
   if(NOT ARG_EXPORTS_MAP)
-    set(ARG_EXPORTS_MAP ${PROJECT_SOURCE_DIR}/cmake/module_exports.map)
+    set(ARG_EXPORTS_MAP ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/module_exports.map)
+  endif()
+  if(WIN32)
+    # A DLL's export table comes from a .def file made from the same list: exactly its names,
+    # undecorated, in an export directory named after the DLL, whatever the static runtimes carry.
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${ARG_OUTPUT_NAME}.def)
+    glintary_write_def(${ARG_EXPORTS_MAP} ${ARG_OUTPUT_NAME}.dll ${def})
+    target_sources(${target} PRIVATE ${def})
+    set_target_properties(${target} PROPERTIES
+      PREFIX ""
+      OUTPUT_NAME ${ARG_OUTPUT_NAME}
+      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+      LINK_DEPENDS ${def})
+    return()
   endif()
   target_link_options(${target} PRIVATE -Wl,--version-script=${ARG_EXPORTS_MAP})
   if(NOT GLINTARY_SANITIZE)
@@ -24,4 +37,29 @@ function(glintary_add_module target)
     OUTPUT_NAME ${ARG_OUTPUT_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     LINK_DEPENDS ${ARG_EXPORTS_MAP})
+endfunction()
+
+# glintary_write_def(<version script> <dll name> <output .def>)
+#
+# Writes the Windows export list of a module from its Linux version script: the names of the
+# "global:" block. Configure time; CMake re-runs when the script changes.
+function(glintary_write_def map dll output)
+  file(STRINGS ${map} lines)
+  set(names "")
+  set(in_global FALSE)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "global:")
+      set(in_global TRUE)
+    elseif(line MATCHES ":$" OR line MATCHES "^}")
+      set(in_global FALSE)
+    elseif(in_global AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*);$")
+      string(APPEND names "  ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
+  if(names STREQUAL "")
+    message(FATAL_ERROR "${map} names no global symbol")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${map})
+  file(CONFIGURE OUTPUT ${output} CONTENT "LIBRARY \"${dll}\"\nEXPORTS\n${names}")
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, and runs every test twice, once in a
-# plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Usage: scripts/test.sh            (both builds)
-#        GLINTARY_TEST_SANITIZE=0 scripts/test.sh   (plain build only)
+# plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer, and checks the Windows
+# DLL under Wine.
+# Usage: scripts/test.sh
+#        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 skip the sanitizer build / the Windows part
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,6 +13,11 @@ scripts/install-deps.sh
 echo "== plain build"
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j 2)
+
+if [ "${GLINTARY_TEST_WINDOWS:-1}" != "0" ]; then
+  echo "== Windows DLL under Wine"
+  GLINTARY_LINUX_BUILD=build scripts/test-windows.sh
+fi
 
 if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"

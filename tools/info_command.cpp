@@ -20,7 +20,7 @@ namespace tools {
 const char* const kInfoUsage =
     "glintary info [--plugin PATH] [--json]\n"
     "  Prints the identity, capabilities and parameters of an FFGL 2 plugin module.\n"
-    "  --plugin PATH  the module (default: Ovrin_Glintary.so next to this program)\n"
+    "  --plugin PATH  the module (default: Ovrin_Glintary next to this program)\n"
     "  --json         machine-readable output\n";
 
 namespace {

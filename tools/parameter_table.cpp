@@ -74,7 +74,7 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
 
 std::string defaultPluginPath() {
     const std::string exe = host::executablePath();
-    const size_t slash = exe.find_last_of('/');
+    const size_t slash = exe.find_last_of("/\\");  // Windows paths separate with backslashes
     const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
     return dir + "/Ovrin_Glintary" + host::kModuleSuffix;
 }

@@ -1,4 +1,5 @@
 #include "picture.h"
+#include "replace_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,8 +60,9 @@ bool writePng(const std::string& path, const Picture& picture, std::string* erro
         }
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot write '" + path + "': " + std::strerror(errno);
+    std::string why;
+    if (!replaceFile(temporary, path, &why)) {
+        *error = "cannot write '" + path + "': " + why;
         std::remove(temporary.c_str());
         return false;
     }

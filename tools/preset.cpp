@@ -1,4 +1,5 @@
 #include "preset.h"
+#include "replace_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -150,8 +151,9 @@ bool savePreset(const std::string& path, const std::vector<Parameter>& table, co
             return false;
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot write preset '" + path + "': " + std::strerror(errno);
+    std::string why;
+    if (!replaceFile(temporary, path, &why)) {
+        *error = "cannot write preset '" + path + "': " + why;
         std::remove(temporary.c_str());
         return false;
     }

@@ -1,0 +1,162 @@
+// GlContext on Windows: a WGL OpenGL 4.1 core context on a window that is never shown. WGL needs a
+// device context with a pixel format, which only a window provides; each GlContext owns its window.
+// The core context comes from wglCreateContextAttribsARB, an entry point that a temporary legacy
+// context on the same window has to be current to look up.
+#include "host/platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+
+namespace host {
+namespace {
+
+// From WGL_ARB_create_context and WGL_ARB_create_context_profile.
+constexpr int kWglContextMajorVersion = 0x2091;
+constexpr int kWglContextMinorVersion = 0x2092;
+constexpr int kWglContextProfileMask = 0x9126;
+constexpr int kWglContextCoreProfileBit = 0x0001;
+using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC dc, HGLRC share, const int* attributes);
+
+const char* const kWindowClass = "GlintaryHostGlWindow";
+
+std::string lastErrorText(const char* what) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s failed (Windows error %lu)", what, static_cast<unsigned long>(GetLastError()));
+    return buf;
+}
+
+// Registers the window class once per process; a function-local static is a thread-safe
+// one-time initialisation.
+bool registerWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC;  // the window keeps one device context, the one the context draws with
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kWindowClass;
+        return RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    return registered;
+}
+
+// OPENGL32 exports the OpenGL 1.1 entry points, which wglGetProcAddress does not hand out.
+HMODULE openGl32() {
+    static const HMODULE module = LoadLibraryA("opengl32.dll");
+    return module;
+}
+
+class WglContext final : public GlContext {
+public:
+    WglContext(HWND window, HDC dc, HGLRC context) : window_(window), dc_(dc), context_(context) {}
+
+    ~WglContext() override {
+        if (wglGetCurrentContext() == context_) wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context_);
+        ReleaseDC(window_, dc_);
+        DestroyWindow(window_);
+    }
+
+    bool makeCurrent() override { return wglMakeCurrent(dc_, context_) == TRUE; }
+
+    void* procAddress(const char* name) override {
+        PROC p = wglGetProcAddress(name);
+        // Some drivers answer small integers instead of null for entry points they do not know.
+        const auto value = reinterpret_cast<intptr_t>(p);
+        if (value == 0 || value == 1 || value == 2 || value == 3 || value == -1)
+            p = openGl32() ? GetProcAddress(openGl32(), name) : nullptr;
+        return reinterpret_cast<void*>(p);
+    }
+
+private:
+    HWND window_;
+    HDC dc_;
+    HGLRC context_;
+};
+
+// A hidden window and its device context with an RGBA8 pixel format that supports OpenGL.
+bool createWindow(HWND* window, HDC* dc, std::string* why) {
+    if (!registerWindowClass()) {
+        *why = lastErrorText("RegisterClass");
+        return false;
+    }
+    *window = CreateWindowExA(0, kWindowClass, "Glintary host", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    if (!*window) {
+        *why = lastErrorText("CreateWindow");
+        return false;
+    }
+    *dc = GetDC(*window);
+    PIXELFORMATDESCRIPTOR wanted = {};
+    wanted.nSize = sizeof wanted;
+    wanted.nVersion = 1;
+    wanted.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    wanted.iPixelType = PFD_TYPE_RGBA;
+    wanted.cColorBits = 32;
+    wanted.cAlphaBits = 8;
+    wanted.iLayerType = PFD_MAIN_PLANE;
+    const int format = *dc ? ChoosePixelFormat(*dc, &wanted) : 0;
+    if (format == 0 || !SetPixelFormat(*dc, format, &wanted)) {
+        *why = lastErrorText("choosing an OpenGL pixel format");
+        if (*dc) ReleaseDC(*window, *dc);
+        DestroyWindow(*window);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
+    auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
+        if (error) *error = "cannot create a headless OpenGL 4.1 context: " + text;
+        return nullptr;
+    };
+
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    std::string why;
+    if (!createWindow(&window, &dc, &why)) return fail(why);
+    auto discardWindow = [&] {
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+    };
+
+    // The temporary legacy context only serves to look up wglCreateContextAttribsARB.
+    const HGLRC previous = wglGetCurrentContext();
+    const HDC previousDc = wglGetCurrentDC();
+    HGLRC legacy = wglCreateContext(dc);
+    if (!legacy || !wglMakeCurrent(dc, legacy)) {
+        why = lastErrorText("wglCreateContext");
+        if (legacy) wglDeleteContext(legacy);
+        discardWindow();
+        return fail(why);
+    }
+    auto createContextAttribs =
+        reinterpret_cast<CreateContextAttribsFn>(reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
+    HGLRC context = nullptr;
+    if (createContextAttribs) {
+        const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
+                                  kWglContextProfileMask, kWglContextCoreProfileBit, 0};
+        context = createContextAttribs(dc, nullptr, attributes);
+        if (!context) why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");
+    } else {
+        why = "the driver offers no wglCreateContextAttribsARB";
+    }
+    // Leave the calling thread's binding as it was before the legacy context, then drop that.
+    wglMakeCurrent(previousDc, previous);
+    wglDeleteContext(legacy);
+    if (!context) {
+        discardWindow();
+        return fail(why);
+    }
+
+    auto result = std::make_unique<WglContext>(window, dc, context);
+    if (!result->makeCurrent()) return fail(lastErrorText("wglMakeCurrent"));
+    return result;
+}
+
+}  // namespace host

@@ -1,0 +1,77 @@
+// The built Windows images as a host's loader sees them: 64-bit DLLs whose export directory names
+// the DLL and lists exactly the FFGL entry points (plus the test plugin's test-only ones), and which,
+// like the glintary tool, import nothing but DLLs every Windows machine has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pe_image.h"
+
+namespace {
+
+// Run in bin/, beside the images.
+struct ModuleCase {
+    const char* file;
+    std::vector<std::string> exports;  // sorted, as the export table keeps them
+};
+
+const ModuleCase kModules[] = {
+    {"Ovrin_Glintary.dll", {"SetLogCallback", "plugMain"}},
+    {"fx_plain_plugin.dll", {"SetLogCallback", "plugMain"}},
+    {"fx_test_plugin.dll",
+     {"SetLogCallback", "fxtest_setBuildFails", "fxtest_setClock", "fxtest_setLoaderFailure", "fxtest_snapshot",
+      "plugMain"}},
+};
+
+// DLLs of Windows itself. The C runtime is msvcrt.dll, part of every Windows since XP; the
+// compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) are not on this list:
+// they are linked in statically.
+const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "msvcrt.dll"};
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+pe::Image read(const std::string& file) {
+    pe::Image image;
+    std::string error;
+    EXPECT_TRUE(pe::readImage(file, &image, &error)) << error;
+    return image;
+}
+
+TEST(PeImage, ModulesAre64BitDllsExportingExactlyTheirEntryPoints) {
+    for (const ModuleCase& c : kModules) {
+        SCOPED_TRACE(c.file);
+        const pe::Image image = read(c.file);
+        EXPECT_EQ(image.machine, pe::kMachineAmd64);
+        EXPECT_EQ(image.magic, pe::kMagicPe32Plus);
+        EXPECT_TRUE(image.isDll);
+        ASSERT_TRUE(image.hasExports);
+        EXPECT_EQ(image.exportName, c.file);
+        // Undecorated names only, and no entry reachable by ordinal alone.
+        EXPECT_EQ(image.exports, c.exports);
+        EXPECT_EQ(image.exportedFunctions, c.exports.size());
+    }
+}
+
+TEST(PeImage, ModulesAndToolImportOnlySystemDlls) {
+    std::vector<std::string> files = {"glintary.exe"};
+    for (const ModuleCase& c : kModules) files.push_back(c.file);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const pe::Image image = read(file);
+        std::set<std::string> imports;
+        for (const std::string& dll : image.imports) imports.insert(lower(dll));
+        for (const std::string& dll : imports) EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not a system DLL";
+        // Every one of them draws through OPENGL32 and starts from KERNEL32.
+        EXPECT_TRUE(imports.count("kernel32.dll"));
+        EXPECT_TRUE(imports.count("opengl32.dll"));
+    }
+}
+
+}  // namespace
