@@ -9,18 +9,19 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/install-deps.sh
+phase() { echo "== $1 (at ${SECONDS}s)"; }
 
-echo "== plain build"
+phase "plain build"
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j 2)
 
 if [ "${GLINTARY_TEST_WINDOWS:-1}" != "0" ]; then
-  echo "== Windows DLL under Wine"
+  phase "Windows DLL under Wine"
   GLINTARY_LINUX_BUILD=build scripts/test-windows.sh
 fi
 
 if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
-  echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+  phase "AddressSanitizer + UndefinedBehaviorSanitizer build"
   scripts/build.sh build-asan -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF
   # Leaks inside the GL driver (Mesa, LLVM) are not ours; tests/lsan.supp names only those libraries.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
@@ -28,3 +29,4 @@ if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd build-asan && ctest --output-on-failure -j 2)
 fi
+phase "done"
