@@ -1,117 +1,114 @@
-// Whole frames and instance creation of the shipped module through plugMain on llvmpipe.
+// Whole frames of the shipped module through plugMain on llvmpipe, and the glow passes alone.
 //
-//   build/bin/glintary_bench --benchmark_filter=Frame
-//   build/bin/glintary_bench --benchmark_filter=Create
+//   build/bin/glintary_bench --benchmark_filter='^Frame/'
+//   build/bin/glintary_bench --benchmark_filter=GlowPasses
 //
-// Every measured frame ends with glFinish, so the time includes the driver's rasterisation.
+// Every measured frame ends with glFinish, so the time includes the driver's rasterisation. Before
+// timing, each benchmark checks its steady frames: no heap allocation of the plugin's own and no GL
+// object created (bench_support.h), reported as counters with the GL calls per frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <chrono>
 #include <utility>
-#include <vector>
 
-#include "host/host_session.h"
+#include "bench/bench_support.h"
+#include "host/gl_call_counter.h"
 
 namespace {
-
-struct LayerSetting {
-    const char* name;
-    std::vector<std::pair<uint32_t, float>> values;  // FFGL index, value
-};
-
-// Parameter indices of the module, as a host sees them.
-enum : uint32_t { kSparkles = 15, kBloom = 19, kRimLight = 20, kLightRays = 24, kHaloRing = 27 };
-
-const LayerSetting kSettings[] = {
-    {"defaults", {}},
-    {"glow off", {{kBloom, 0.0f}, {kLightRays, 0.0f}}},
-    {"every layer", {{kSparkles, 1.0f}, {kRimLight, 3.0f}, {kBloom, 3.0f}, {kLightRays, 3.0f}, {kHaloRing, 2.0f}}},
-};
-
-std::unique_ptr<host::HostSession> openSession(benchmark::State& state) {
-    std::string error;
-    auto session = host::HostSession::open(GLINTARY_MODULE_PATH, &error);
-    if (!session) state.SkipWithError(error.c_str());
-    return session;
-}
-
-// A 1280 x 720 picture with gradients and hard edges, the same for every output size.
-host::InputTexture makeInput(const host::GlApi& gl) {
-    const int w = 1280, h = 720;
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 255 / w);
-            p[1] = static_cast<uint8_t>(y * 255 / h);
-            p[2] = ((x / 80 + y / 80) % 2) ? 230 : 20;
-            p[3] = 255;
-        }
-    host::InputTexture input;
-    input.create(gl, w, h, w, h, GL_RGBA8, pixels.data());
-    return input;
-}
 
 void Frame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    const LayerSetting& setting = kSettings[state.range(2)];
+    const bench::LayerSetting& setting = bench::layerSetting(state.range(2));
     state.SetLabel(setting.name);
 
-    auto session = openSession(state);
+    auto session = bench::openSession(state, bench::kGlintary);
     if (!session) return;
-    host::InputTexture input = makeInput(session->gl());
-    FFGLTexture record = input.record();
+    host::InputTexture input = bench::makeInput(session->gl());
+    const FFGLTexture record = input.record();
     void* instance = session->instantiate(width, height);
     if (instance == nullptr) {
-        state.SkipWithError("instantiate failed");
+        bench::fail(state, "instantiate failed");
         return;
     }
     for (auto [index, value] : setting.values) session->plugin().setParameterFloat(instance, index, value);
     session->processFrame(instance, &record);  // warm-up: targets allocated, uniform caches filled
     session->gl().Finish();
+    bench::checkSteadyFrames(state, bench::countSteadyFrames(*session, instance, record, 2));
 
     for (auto _ : state) {
-        if (session->processFrame(instance, &record) != FF_SUCCESS) state.SkipWithError("frame failed");
+        if (session->processFrame(instance, &record) != FF_SUCCESS) bench::fail(state, "frame failed");
         session->gl().Finish();
     }
     state.counters["Mpixel/s"] =
         benchmark::Counter(static_cast<double>(width) * height * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["pixels"] = static_cast<double>(width) * height;
     session->deinstantiate(instance);
     input.release();
-    if (!session->violations().empty()) state.SkipWithError(session->violations().front().c_str());
+    if (!session->violations().empty()) bench::fail(state, session->violations().front());
 }
 
+const std::pair<int, int> kSizes[] = {{320, 180}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
 void FrameSizes(benchmark::internal::Benchmark* b) {
-    const std::pair<int, int> sizes[] = {{320, 180}, {1280, 720}, {1920, 1080}, {3840, 2160}};
     for (int setting = 0; setting < 3; ++setting)
-        for (auto [w, h] : sizes) b->Args({w, h, setting});
+        for (auto [w, h] : kSizes) b->Args({w, h, setting});
 }
 
 BENCHMARK(Frame)->Apply(FrameSizes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-// Instance creation: the four programs compiled and linked, up to the end of the first frame.
-void CreateAndFirstFrame(benchmark::State& state) {
-    auto session = openSession(state);
+// The glow passes alone, at the glow size each output size gives. Each iteration renders the same
+// frame with the glow on (the defaults) and off ("Bloom" 0) and counts the difference as its time,
+// so drift between the two cancels out. The host's framebuffer is 16 x 16 while the viewport has
+// the full output size: the plugin sizes its cell map and glow layers from the viewport, but the
+// final composite only rasterises the 16 x 16 pixels that exist, so its bloom reads (one per
+// output pixel) drop out of the difference. The glow layers are capped at 480 pixels wide, so this
+// time must stay flat from 1920 pixels of width on; the whole frame's cost is the Frame benchmark's.
+void GlowPasses(benchmark::State& state) {
+    const uint32_t width = static_cast<uint32_t>(state.range(0));
+    const uint32_t height = static_cast<uint32_t>(state.range(1));
+    enum : uint32_t { kBloom = 19 };
+    auto session = bench::openSession(state, bench::kGlintary);
     if (!session) return;
-    host::InputTexture input = makeInput(session->gl());
+    const host::GlApi& gl = session->gl();
+    host::InputTexture input = bench::makeInput(gl);
     FFGLTexture record = input.record();
-    for (auto _ : state) {
-        void* instance = session->instantiate(64, 36);
-        session->processFrame(instance, &record);
-        session->gl().Finish();
-        state.PauseTiming();
-        session->deinstantiate(instance);
-        state.ResumeTiming();
+    FFGLTexture* inputs[] = {&record};
+    void* instance = session->instantiate(16, 16);
+    if (instance == nullptr) {
+        bench::fail(state, "instantiate failed");
+        return;
     }
+    session->plugin().resize(instance, FFGLViewport{0, 0, width, height});
+    const GLuint framebuffer = session->output(instance).fbo();
+    auto timedFrame = [&](float bloom) {
+        session->plugin().setParameterFloat(instance, kBloom, bloom);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        const FFGLFrame frame{1, inputs, framebuffer};
+        const auto start = std::chrono::steady_clock::now();
+        if (session->plugin().processOpenGL(instance, &frame) != FF_SUCCESS) bench::fail(state, "frame failed");
+        gl.Finish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    timedFrame(0.35f);  // warm-up of both paths
+    timedFrame(0.0f);
+
+    for (auto _ : state) {
+        const double on = timedFrame(0.35f);
+        const double off = timedFrame(0.0f);
+        state.SetIterationTime(on > off ? on - off : 0.0);
+    }
+    const int glowWidth = width >= 1920 ? 480 : (width < 36 ? 8 : static_cast<int>(width) / 4);
+    state.SetLabel("glow layers " + std::to_string(glowWidth) + " wide");
+    session->deinstantiate(instance);
     input.release();
 }
 
-BENCHMARK(CreateAndFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+void GlowSizes(benchmark::internal::Benchmark* b) {
+    for (auto [w, h] : kSizes) b->Args({w, h});
+}
+
+BENCHMARK(GlowPasses)->Apply(GlowSizes)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 }  // namespace
-
-BENCHMARK_MAIN();

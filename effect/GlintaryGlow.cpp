@@ -22,39 +22,46 @@ void Glintary::renderGlow(bool withRays) {
     const float gw = static_cast<float>(glow.cols);
     const float gh = static_cast<float>(glow.rows);
 
-    // A target that cannot be completed is released by ensure: its passes then draw nothing and
-    // its readers sample texture 0 (black), so the frame completes without that layer.
-    bloomScratch.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    bloomTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    // A target that cannot be completed (a size past the driver's limit) is logged and released
+    // by ensure. Its passes are skipped rather than drawn with framebuffer 0 bound, which is the
+    // host's window or, in a context without one, no framebuffer at all (a GL error for the host).
+    // The final composite then samples texture 0 (black): the frame completes without that layer,
+    // and the next frame tries again.
+    const bool scratchReady = bloomScratch.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    const bool bloomReady = bloomTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    if (scratchReady && bloomReady) {
+        glUseProgram(blurProgram.id);
+        setUniform(blurProgram, "uRes", gw, gh);
 
-    glUseProgram(blurProgram.id);
-    setUniform(blurProgram, "uRes", gw, gh);
-
-    struct BlurPass {
-        fx::RenderTarget& target;
-        GLuint source;
-        float dirX, dirY;
-        bool setsThreshold;
-        float threshold;
-    };
-    // Horizontal with the bright-pass, vertical without, then both again at twice the step.
-    // Pass 1 reads the whole input texture, not only its used part.
-    const BlurPass passes[] = {
-        {bloomScratch, inputTexture, 1.0f / gw, 0.0f, true, kBrightPassThreshold},
-        {bloomTarget, bloomScratch.texture.id, 0.0f, 1.0f / gh, true, kNoThreshold},
-        {bloomScratch, bloomTarget.texture.id, 2.0f / gw, 0.0f, false, 0.0f},
-        {bloomTarget, bloomScratch.texture.id, 0.0f, 2.0f / gh, false, 0.0f},
-    };
-    for (const BlurPass& pass : passes) {
-        pass.target.bind();
-        blurProgram.bindTexture("uSrc", 0, pass.source);
-        setUniform(blurProgram, "uDir", pass.dirX, pass.dirY);
-        if (pass.setsThreshold) setUniform(blurProgram, "uThresh", pass.threshold);
-        glDrawArrays(GL_TRIANGLES, 0, 3);  // the cell pass left the shared vertex array bound
+        struct BlurPass {
+            fx::RenderTarget& target;
+            GLuint source;
+            float dirX, dirY;
+            bool setsThreshold;
+            float threshold;
+        };
+        // Horizontal with the bright-pass, vertical without, then both again at twice the step.
+        // Pass 1 reads the whole input texture, not only its used part.
+        const BlurPass passes[] = {
+            {bloomScratch, inputTexture, 1.0f / gw, 0.0f, true, kBrightPassThreshold},
+            {bloomTarget, bloomScratch.texture.id, 0.0f, 1.0f / gh, true, kNoThreshold},
+            {bloomScratch, bloomTarget.texture.id, 2.0f / gw, 0.0f, false, 0.0f},
+            {bloomTarget, bloomScratch.texture.id, 0.0f, 2.0f / gh, false, 0.0f},
+        };
+        for (const BlurPass& pass : passes) {
+            pass.target.bind();
+            blurProgram.bindTexture("uSrc", 0, pass.source);
+            setUniform(blurProgram, "uDir", pass.dirX, pass.dirY);
+            if (pass.setsThreshold) setUniform(blurProgram, "uThresh", pass.threshold);
+            glDrawArrays(GL_TRIANGLES, 0, 3);  // the cell pass left the shared vertex array bound
+        }
+    } else {
+        bloomScratch.release();  // no bloom from an earlier frame either: without both there is none
+        bloomTarget.release();
     }
 
     if (!withRays) return;
-    raysTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    if (!raysTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE)) return;
     raysTarget.bind();
     glUseProgram(raysProgram.id);
     setUniform(raysProgram, "uRes", gw, gh);

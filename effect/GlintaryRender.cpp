@@ -12,6 +12,19 @@
 
 using glintary::setUniform;
 
+namespace {
+
+// The final program's float parameters reach it limited to +-1e6: far beyond every declared range
+// (the widest is 0 to 5), so a value sent in range arrives unchanged, yet automation gone wrong
+// (the registry has already turned NaN and the infinities into 0, but 1e30 or the float limit come
+// as they are) cannot push the products of its formulas past the float range, where the mix with
+// the source turns inf - inf into NaN and hands the host NaN and infinite pixels.
+constexpr float kValueBand = 1.0e6f;
+
+float withinBand(float value) { return std::fmin(std::fmax(value, -kValueBand), kValueBand); }
+
+}  // namespace
+
 void Glintary::renderFrame() {
     if (inputTexture == 0) return;  // nothing to show; the host's framebuffer keeps its content
 
@@ -46,6 +59,7 @@ void Glintary::runCellPass(float c, int32_t cols, int32_t rows) {
 
 void Glintary::runFinalComposite(float c, int32_t cols, int32_t rows, bool glowRan, bool raysRan) {
     const Params& p = params_;
+    auto value = [this](int32_t index) { return withinBand(valueAt(index)); };
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
     glViewport(0, 0, outputWidth, outputHeight);  // origin 0, 0: the whole host target
@@ -60,26 +74,26 @@ void Glintary::runFinalComposite(float c, int32_t cols, int32_t rows, bool glowR
     setUniform(finalProgram, "uCellPx", c, c);
     setUniform(finalProgram, "uCells_", cols, rows);
     setUniform(finalProgram, "uShape", glintary::optionToInt(valueAt(p.dotShape)));
-    setUniform(finalProgram, "uGap", valueAt(p.gap));
-    setUniform(finalProgram, "uBright", valueAt(p.brightness));
-    setUniform(finalProgram, "uContrast", valueAt(p.contrast));
-    setUniform(finalProgram, "uThresh", valueAt(p.threshold));
-    setUniform(finalProgram, "uDark", valueAt(p.darkDots));
+    setUniform(finalProgram, "uGap", value(p.gap));
+    setUniform(finalProgram, "uBright", value(p.brightness));
+    setUniform(finalProgram, "uContrast", value(p.contrast));
+    setUniform(finalProgram, "uThresh", value(p.threshold));
+    setUniform(finalProgram, "uDark", value(p.darkDots));
     setUniform(finalProgram, "uPalette", glintary::optionToInt(valueAt(p.palette)));
-    setUniform(finalProgram, "uColA", valueAt(p.colorA), valueAt(p.colorA + 1), valueAt(p.colorA + 2));
-    setUniform(finalProgram, "uColB", valueAt(p.colorB), valueAt(p.colorB + 1), valueAt(p.colorB + 2));
-    setUniform(finalProgram, "uHue", valueAt(p.hueShift));
-    setUniform(finalProgram, "uSparkle", valueAt(p.sparkles));
-    setUniform(finalProgram, "uSparkSize", valueAt(p.sparkleSize));
-    setUniform(finalProgram, "uTwinkle", valueAt(p.twinkleSpeed));
+    setUniform(finalProgram, "uColA", value(p.colorA), value(p.colorA + 1), value(p.colorA + 2));
+    setUniform(finalProgram, "uColB", value(p.colorB), value(p.colorB + 1), value(p.colorB + 2));
+    setUniform(finalProgram, "uHue", value(p.hueShift));
+    setUniform(finalProgram, "uSparkle", value(p.sparkles));
+    setUniform(finalProgram, "uSparkSize", value(p.sparkleSize));
+    setUniform(finalProgram, "uTwinkle", value(p.twinkleSpeed));
     setUniform(finalProgram, "uSparkColor", glintary::optionToInt(valueAt(p.sparkleColor)));
-    setUniform(finalProgram, "uBloomAmt", valueAt(p.bloom));
-    setUniform(finalProgram, "uRim", valueAt(p.rimLight));
-    setUniform(finalProgram, "uRimCol", valueAt(p.rimColor), valueAt(p.rimColor + 1), valueAt(p.rimColor + 2));
-    setUniform(finalProgram, "uRaysAmt", valueAt(p.lightRays));
-    setUniform(finalProgram, "uHalo", valueAt(p.haloRing));
-    setUniform(finalProgram, "uHaloP", 0.5f, valueAt(p.haloY), valueAt(p.haloSize));  // centred horizontally
-    setUniform(finalProgram, "uMix", valueAt(p.mixOriginal));
+    setUniform(finalProgram, "uBloomAmt", value(p.bloom));
+    setUniform(finalProgram, "uRim", value(p.rimLight));
+    setUniform(finalProgram, "uRimCol", value(p.rimColor), value(p.rimColor + 1), value(p.rimColor + 2));
+    setUniform(finalProgram, "uRaysAmt", value(p.lightRays));
+    setUniform(finalProgram, "uHalo", value(p.haloRing));
+    setUniform(finalProgram, "uHaloP", 0.5f, value(p.haloY), value(p.haloSize));  // centred horizontally
+    setUniform(finalProgram, "uMix", value(p.mixOriginal));
     setUniform(finalProgram, "uAlphaMode", glintary::optionToInt(valueAt(p.alpha)));
     setUniform(finalProgram, "uTime", glintary::uniformTime(time));
 

@@ -41,8 +41,14 @@ bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat,
     PixelTransfer transfer = pixelTransferFor(internalFormat);
 
     glBindTexture(GL_TEXTURE_2D, id);
+    // GL refuses a size beyond its limit and keeps the earlier image, so the target would go on
+    // rendering at its old size as if the new one had been made. An empty level 0 instead leaves
+    // the texture without an image, which the framebuffer check reports, as for a new texture.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const bool fits = width <= maxSize && height <= maxSize;
     // Level 0 only, no data: the target's first pass writes every texel.
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0,
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), fits ? width : 0, fits ? height : 0, 0,
                  transfer.format, transfer.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));
     // Magnification has no mipmap modes, so a mipmapped minifier magnifies linearly.

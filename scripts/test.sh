@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, and runs every test twice, once in a
 # plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer, and checks the Windows
-# DLL under Wine.
+# DLL under Wine, then fuzzes plugMain for 60 s and runs a 50-cycle soak.
 # Usage: scripts/test.sh
-#        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 skip the sanitizer build / the Windows part
+#        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_RELIABILITY=0 skip the
+#        sanitizer build / the Windows part / the fuzzing and soak runs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -28,5 +29,9 @@ if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd build-asan && ctest --output-on-failure -j 2)
+fi
+if [ "${GLINTARY_TEST_RELIABILITY:-1}" != "0" ]; then
+  phase "fuzzing and soak (bounded)"
+  scripts/test-reliability.sh 60
 fi
 phase "done"

@@ -259,8 +259,8 @@ TEST_F(RenderTargetTest, IncompleteFramebufferIsLoggedOncePerCallAndTornDown) {
     for (int call = 1; call <= 2; ++call) {
         GlCallRecorder recorder;
         EXPECT_FALSE(target.ensure(tooWide, 2, GL_RGBA8, GL_LINEAR, GL_CLAMP_TO_EDGE));
-        // glTexImage2D rejects the size; that error is GL's, not ours to read.
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE));
+        // The size is never handed to glTexImage2D, so the host finds no GL error either.
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
         ASSERT_EQ(loggedLines().size(), static_cast<size_t>(call));
         ASSERT_EQ(recorder.count("glCheckFramebufferStatus"), 1);

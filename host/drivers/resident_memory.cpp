@@ -1,0 +1,33 @@
+#include "host/drivers/resident_memory.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+
+#include <cstdio>
+#elif defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
+#endif
+
+namespace host::drivers {
+
+size_t residentBytes() {
+#if defined(__linux__)
+    // /proc/self/statm: total program size, then resident pages.
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr) return 0;
+    unsigned long sizePages = 0, residentPages = 0;
+    const int read = std::fscanf(file, "%lu %lu", &sizePages, &residentPages);
+    std::fclose(file);
+    if (read != 2) return 0;
+    return static_cast<size_t>(residentPages) * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#elif defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.WorkingSetSize;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace host::drivers
