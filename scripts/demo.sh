@@ -12,6 +12,6 @@ cmake --build build -j "$(nproc)" --target glintary glintary_module
 
 out=${1:-glintary-demo.png}
 [ $# -gt 0 ] && shift
-build/bin/glintary info | head -n 10
+build/bin/glintary info | sed -n 1,10p  # sed reads to the end, so the tool never meets a closed pipe
 build/bin/glintary render -o "$out" --size 960x540 "$@"
 echo "Rendered $(cd "$(dirname "$out")" && pwd)/$(basename "$out") with build/bin/Ovrin_Glintary.so"
