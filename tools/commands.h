@@ -16,4 +16,7 @@ extern const char* const kRenderUsage;
 int runGallery(const std::vector<std::string>& args);
 extern const char* const kGalleryUsage;
 
+int runValidate(const std::vector<std::string>& args);
+extern const char* const kValidateUsage;
+
 }  // namespace tools

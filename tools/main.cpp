@@ -17,6 +17,9 @@ const char* const kUsage =
     "                                  a PNG, a video (OUT.mp4) or an image sequence (frame_%04d.png)\n"
     "  gallery [INPUT] -o SHEET.png --vary NAME[=A,B,...] [--size WxH] [--columns N] [--set ...]\n"
     "                                  a labelled contact sheet, one cell per value of a parameter\n"
+    "  validate [MODULE] [--strict] [--json] [--seconds N]\n"
+    "                                  conformance checks of an FFGL 2 plugin module, each with a\n"
+    "                                  verdict (pass, warn, fail) and what it saw\n"
     "  help                            this text\n";
 
 }  // namespace
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
     if (command == "info") return tools::runInfo(args);
     if (command == "render") return tools::runRender(args);
     if (command == "gallery") return tools::runGallery(args);
+    if (command == "validate") return tools::runValidate(args);
     if (command == "help" || command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

@@ -47,7 +47,7 @@ SoakReport runSoak(HostSession& session, const SoakOptions& options) {
         session.clearViolations();
     };
 
-    for (int cycle = 1; cycle <= options.cycles; ++cycle) {
+    for (int cycle = 1; cycle <= options.cycles || (options.keepGoing && options.keepGoing(cycle - 1)); ++cycle) {
         const std::pair<int, int> size = options.sizes[static_cast<size_t>(cycle - 1) % sizeCount];
         const std::pair<int, int> resized = options.sizes[static_cast<size_t>(cycle) % sizeCount];
         void* instance = session.instantiate(size.first, size.second);

@@ -28,6 +28,9 @@ struct SoakOptions {
     std::vector<std::vector<std::pair<uint32_t, float>>> settings;
     // Called after each cycle with its number (from 1) and the resident bytes then.
     std::function<void(int cycle, size_t residentBytes)> onCycle;
+    // When set, asked after cycle `cycles` and each one after it whether to run another, so a
+    // caller can soak for a time rather than a count; `cycles` is then the least number run.
+    std::function<bool(int cyclesDone)> keepGoing;
 };
 
 struct SoakReport {

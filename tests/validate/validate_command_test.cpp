@@ -1,0 +1,151 @@
+// `glintary validate` run as a user runs it, on real modules: the shipped effect and a healthy copy
+// effect must pass with --strict; each deliberately broken module must fail exactly the check
+// aimed at its fault, and nothing else. The report is read back from --json.
+#include "json_reader.h"
+#include "tests/host/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using host_test::run;
+using host_test::shellQuote;
+
+struct Validation {
+    int exitCode = -1;
+    std::string err;
+    std::string verdict;
+    std::set<std::string> failed, warned;
+    std::vector<std::pair<std::string, std::string>> details;  // name, detail of every check
+    size_t checks = 0;
+
+    std::string detailOf(const std::string& name) const {
+        for (const auto& [n, d] : details)
+            if (n == name) return d;
+        return "(no such check)";
+    }
+    std::string all() const {
+        std::string text;
+        for (const auto& [n, d] : details) text += "  " + n + ": " + d + "\n";
+        return text;
+    }
+};
+
+Validation validate(const std::string& module, const std::string& options = "--strict") {
+    const host_test::RunResult result =
+        run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(module) + " --json --seconds 2 " + options);
+    Validation v;
+    v.exitCode = result.exitCode;
+    v.err = result.err;
+    tools::JsonValue report;
+    std::string error;
+    if (!tools::parseJson(result.out, &report, &error)) {
+        ADD_FAILURE() << "not JSON (" << error << "):\n" << result.out << "\n" << result.err;
+        return v;
+    }
+    v.verdict = report.find("verdict") ? report.find("verdict")->text : "";
+    const tools::JsonValue* checks = report.find("checks");
+    if (checks == nullptr) return v;
+    v.checks = checks->items.size();
+    for (const tools::JsonValue& check : checks->items) {
+        const std::string name = check.find("name")->text, verdict = check.find("verdict")->text;
+        v.details.push_back({name, check.find("detail")->text});
+        if (verdict == "fail") v.failed.insert(name);
+        if (verdict == "warn") v.warned.insert(name);
+    }
+    return v;
+}
+
+TEST(ValidateCommand, ShippedEffectPassesStrict) {
+    const Validation v = validate(GLINTARY_MODULE);
+    EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
+    EXPECT_EQ(v.verdict, "pass");
+    EXPECT_TRUE(v.failed.empty()) << v.all();
+    EXPECT_TRUE(v.warned.empty()) << v.all();
+    EXPECT_EQ(v.checks, 22u);
+    EXPECT_NE(v.detailOf("identity.info").find("effect"), std::string::npos);
+    EXPECT_NE(v.detailOf("timing.frame").find("1280x720"), std::string::npos);
+}
+
+struct BrokenModule {
+    const char* name;
+    const char* path;
+    const char* failingCheck;  // the one check that must fail; "" for a healthy module
+    const char* detailHas;     // a piece of that check's detail line
+};
+
+void PrintTo(const BrokenModule& m, std::ostream* out) { *out << m.name; }
+
+class ValidateModules : public ::testing::TestWithParam<BrokenModule> {};
+
+TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
+    const BrokenModule& m = GetParam();
+    const Validation v = validate(m.path);
+    ASSERT_EQ(v.checks, 22u) << v.err;
+    if (*m.failingCheck == '\0') {
+        EXPECT_EQ(v.exitCode, 0) << v.all();
+        EXPECT_TRUE(v.failed.empty()) << v.all();
+        EXPECT_TRUE(v.warned.empty()) << v.all();
+        return;
+    }
+    EXPECT_EQ(v.exitCode, 1);
+    EXPECT_EQ(v.verdict, "fail");
+    EXPECT_EQ(v.failed, std::set<std::string>{m.failingCheck}) << v.all();
+    EXPECT_NE(v.detailOf(m.failingCheck).find(m.detailHas), std::string::npos) << v.detailOf(m.failingCheck);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ValidateModules,
+    ::testing::Values(
+        BrokenModule{"HealthyCopy", VALIDATE_COPY, "", ""},
+        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records", "crashed during"},
+        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture"},
+        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program"},
+        BrokenModule{"DefaultOutsideRange", BROKEN_DEFAULT_RANGE, "parameters.table", "outside its range"},
+        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN"}),
+    [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
+
+// The crash is named by the call the plugin died in, and the run goes on to the checks after it.
+TEST(ValidateCommand, CrashNamesTheCallAndTheRunGoesOn) {
+    const Validation v = validate(BROKEN_NULL_RECORD, "");
+    const std::string detail = v.detailOf("bad-input.null-records");
+    EXPECT_NE(detail.find("with a null"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("null viewport record"), std::string::npos) << detail;
+    EXPECT_EQ(v.detailOf("timing.frame").find("(no such check)"), std::string::npos);
+}
+
+TEST(ValidateCommand, TextReportAndStrictWarnings) {
+    // The healthy copy effect passes; the text form lists every check and ends with the verdict.
+    const host_test::RunResult text =
+        run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(VALIDATE_COPY) + " --seconds 1");
+    EXPECT_EQ(text.exitCode, 0) << text.out << text.err;
+    EXPECT_NE(text.out.find("  PASS  identity.info"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("22 checks: 22 passed, 0 warned, 0 failed: PASS\n"), std::string::npos) << text.out;
+}
+
+TEST(ValidateCommand, UsageAndUnusableModules) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown option", "--frobnicate", 2, "unknown option '--frobnicate'"},
+        {"seconds not a number", shellQuote(GLINTARY_MODULE) + " --seconds ten", 2, "--seconds takes a number"},
+        {"two modules", "a.so b.so", 2, "one module at a time"},
+        {"missing file", "/nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
+        {"not a plugin", shellQuote(NOT_A_PLUGIN), 1, "exports no plugMain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const host_test::RunResult result = run(shellQuote(GLINTARY_TOOL) + " validate " + c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The validator runs its checks in child processes: a check that crashes the plugin ends only its
+// child, and the parent reports the crash instead of dying with it. This is the platform part of
+// that: start a program, collect what it writes to stdout, wait a bounded time, and say how it
+// ended (POSIX: posix_spawn and waitpid; Windows: CreateProcess and the process exit code).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace validate {
+
+struct ProcessOutcome {
+    bool started = false;
+    std::string startError;  // why it could not be started
+    std::string output;      // everything it wrote to stdout
+    bool exitedNormally = false;  // it called exit (any code); false: a signal, an exception, a timeout
+    int exitCode = 0;
+    bool timedOut = false;   // still running after the time limit, and killed
+    // "exit code 1", "killed by signal 11 (Segmentation fault)", "exception 0xC0000005 (access
+    // violation)", "still running after 300 s (killed)".
+    std::string ending;
+};
+
+// Runs argv[0] (a path) with the arguments, stdin and stderr on the null device, and returns when
+// it has ended or `timeoutSeconds` have passed (then it is killed).
+ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds);
+
+// Called first thing in a check process: a crash must end it at once, without writing a core file
+// and without a crash debugger that waits for someone to click (Windows, Wine).
+void prepareCheckProcess();
+
+}  // namespace validate

@@ -1,0 +1,129 @@
+#include "check_process.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <thread>
+
+namespace validate {
+namespace {
+
+// One argument quoted so that the C runtime's command-line parser gives it back unchanged:
+// backslashes are literal except before a quote, where they are doubled.
+std::string quoteArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
+        else quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string describeExitCode(DWORD code) {
+    char text[96];
+    if (code >= 0xC0000000u) {
+        const char* name = code == 0xC0000005u   ? " (access violation)"
+                           : code == 0xC00000FDu ? " (stack overflow)"
+                           : code == 0xC0000409u ? " (stack buffer overrun)"
+                           : code == 0xC000001Du ? " (illegal instruction)"
+                           : code == 0xC0000094u ? " (integer division by zero)"
+                                                 : "";
+        std::snprintf(text, sizeof text, "exception 0x%08lX%s", static_cast<unsigned long>(code), name);
+    } else {
+        std::snprintf(text, sizeof text, "exit code %lu", static_cast<unsigned long>(code));
+    }
+    return text;
+}
+
+// Ends the process with the exception code as its exit code: no debugger is started (Wine would
+// otherwise launch its crash debugger and wait) and no error box waits for a click.
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS* pointers) {
+    const DWORD code = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0xC0000001u;
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds) {
+    ProcessOutcome outcome;
+    std::string commandLine;
+    for (const std::string& argument : argv) commandLine += (commandLine.empty() ? "" : " ") + quoteArgument(argument);
+
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+        outcome.startError = "cannot create a pipe (error " + std::to_string(GetLastError()) + ")";
+        return outcome;
+    }
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the write end goes to the child
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = nul;
+    PROCESS_INFORMATION process{};
+    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
+    mutableLine.push_back('\0');
+    const BOOL created = CreateProcessA(argv.empty() ? nullptr : argv[0].c_str(), mutableLine.data(), nullptr, nullptr,
+                                        TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);  // the child holds its own copy; ours would keep the pipe from ending
+    if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
+    if (!created) {
+        outcome.startError = "cannot start " + (argv.empty() ? std::string("(nothing)") : argv[0]) + " (error " +
+                             std::to_string(GetLastError()) + ")";
+        CloseHandle(readEnd);
+        return outcome;
+    }
+    outcome.started = true;
+    CloseHandle(process.hThread);
+
+    // Reads until the pipe ends, which happens when the child (and anything it started) has gone.
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD n = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) outcome.output.append(buffer, n);
+    });
+    const DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeoutSeconds * 1000.0));
+    if (waited != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        outcome.timedOut = true;
+        outcome.ending = "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
+    }
+    reader.join();
+    CloseHandle(readEnd);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    if (!outcome.timedOut) {
+        outcome.exitedNormally = code < 0xC0000000u;
+        outcome.exitCode = static_cast<int>(code);
+        outcome.ending = describeExitCode(code);
+    }
+    return outcome;
+}
+
+void prepareCheckProcess() {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(endOnCrash);
+}
+
+}  // namespace validate

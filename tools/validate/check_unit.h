@@ -1,0 +1,70 @@
+// The checks of glintary validate, grouped into units. A unit is what one check process runs: it
+// gets a freshly loaded module on a fresh GL context, makes its calls (announcing each risky one
+// through the probe) and reports one or more results. A crash inside a unit fails the results it
+// had not reported yet, naming the call; the next unit starts again in a new process.
+#pragma once
+
+#include "probe.h"
+
+#include "host/host_session.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace validate {
+
+struct Options {
+    double seconds = 10.0;  // how long the leak soak goes on
+};
+
+// What the units need to know about the module before they drive it.
+struct ModuleFacts {
+    std::string name;       // from the information record ("" when it answered none)
+    uint32_t type = 0;      // effect, source or mixer
+    uint32_t inputs = 1;    // input textures a frame gets: 0 for a source, 2 for a mixer, else 1
+    uint32_t parameters = 0;
+};
+
+ModuleFacts readModuleFacts(host::PluginModule& plugin);
+
+struct UnitContext {
+    std::unique_ptr<host::HostSession>& session;  // a unit may end the session itself (unload)
+    Probe& probe;
+    const Options& options;
+    ModuleFacts facts;
+
+    host::PluginModule& plugin() { return session->plugin(); }
+    const host::GlApi& gl() { return session->gl(); }
+};
+
+struct CheckUnit {
+    std::string name;                  // also the name the check process is started with
+    std::vector<std::string> results;  // the check names it reports, in order
+    void (*run)(UnitContext& context);
+    bool initialise = true;            // the process calls initialise (34) before run
+};
+
+// Every unit, in the order the report lists them.
+const std::vector<CheckUnit>& checkUnits();
+const CheckUnit* findUnit(const std::string& name);
+
+// The units, one per file.
+void runIdentity(UnitContext& context);
+void runParameterTable(UnitContext& context);
+void runParameterIndices(UnitContext& context);
+void runNullRecords(UnitContext& context);
+void runNullInstance(UnitContext& context);
+void runUnknownCodes(UnitContext& context);
+void runHostileValues(UnitContext& context);
+void runLongText(UnitContext& context);
+void runLifecycle(UnitContext& context);
+void runLeaks(UnitContext& context);
+void runInterleaved(UnitContext& context);
+void runOutput(UnitContext& context);
+void runTiming(UnitContext& context);
+
+// The check process's main: runs one unit on the module and writes the probe lines to stdout.
+int runCheckProcessMain(const std::string& unitName, const std::string& modulePath, const Options& options);
+
+}  // namespace validate

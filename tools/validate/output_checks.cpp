@@ -1,0 +1,136 @@
+// output.*: what the plugin draws, read back from a float framebuffer so that nothing is clamped
+// away: finite, premultiplied (no colour channel above alpha), and, for effects, dependent on the
+// input.
+#include "check_unit.h"
+#include "unit_support.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace validate {
+namespace {
+
+constexpr int kRandomSettings = 8;
+constexpr float kPremultipliedSlack = 1.0f / 512.0f;  // half a step of an 8-bit channel
+
+struct PixelFaults {
+    size_t nonFinite = 0, aboveAlpha = 0;
+    float worstExcess = 0.0f;
+};
+
+PixelFaults inspect(const std::vector<float>& rgba) {
+    PixelFaults faults;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const float* p = &rgba[i];
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
+            ++faults.nonFinite;
+            continue;
+        }
+        const float excess = std::max({p[0], p[1], p[2]}) - p[3];
+        if (excess > kPremultipliedSlack) {
+            ++faults.aboveAlpha;
+            faults.worstExcess = std::max(faults.worstExcess, excess);
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+void runOutput(UnitContext& context) {
+    host::HostSession& session = *context.session;
+    host::PluginModule& plugin = context.plugin();
+    const std::vector<host::drivers::ParameterRange> parameters = host::drivers::floatParameters(session);
+    host::InputTexture pictureA = makePicture(session.gl(), 0, 160, 90, 256, 128);
+    host::InputTexture pictureB = makePicture(session.gl(), 1, 160, 90, 256, 128);
+    FrameInputs inputsA(context.facts, pictureA), inputsB(context.facts, pictureB);
+
+    size_t pixels = 0, nonFinite = 0, aboveAlpha = 0;
+    float worstExcess = 0.0f;
+    std::string firstNonFinite, firstAboveAlpha;
+    int failedFrames = 0;
+    context.probe.call("instantiate (18) at 160x90 with a float framebuffer");
+    void* instance = session.instantiate(160, 90, GL_RGBA32F);
+    std::mt19937 random(5);
+    if (instance != nullptr) {
+        for (int run = 0; run <= kRandomSettings; ++run) {
+            const std::string settings =
+                run == 0 ? std::string("the defaults") : "random values " + setRandomValues(plugin, instance, parameters, random);
+            for (int frame = 0; frame < 2; ++frame) {
+                context.probe.call("process OpenGL (17) with " + settings);
+                if (inputsA.render(session, instance) != FF_SUCCESS) ++failedFrames;
+            }
+            const std::vector<float> rgba = session.output(instance).readRgbaF();
+            const PixelFaults faults = inspect(rgba);
+            pixels += rgba.size() / 4;
+            if (faults.nonFinite > 0 && nonFinite == 0) firstNonFinite = settings;
+            if (faults.aboveAlpha > 0 && aboveAlpha == 0) firstAboveAlpha = settings;
+            nonFinite += faults.nonFinite;
+            aboveAlpha += faults.aboveAlpha;
+            worstExcess = std::max(worstExcess, faults.worstExcess);
+        }
+        context.probe.call("deinstantiate (19)");
+        session.deinstantiate(instance);
+    }
+    const std::string ran = std::to_string(kRandomSettings + 1) + " settings (defaults and random in-range values), " +
+                            std::to_string(pixels) + " pixels";
+    if (instance == nullptr) {
+        context.probe.result("output.finite", Verdict::Fail, "instantiate (18) at 160x90 failed");
+        context.probe.result("output.premultiplied", Verdict::Fail, "instantiate (18) at 160x90 failed");
+    } else {
+        if (nonFinite > 0)
+            context.probe.result("output.finite", Verdict::Fail,
+                                 std::to_string(nonFinite) + " of " + std::to_string(pixels) +
+                                     " pixels have a NaN or infinite channel, first with " + firstNonFinite);
+        else if (failedFrames > 0)
+            context.probe.result("output.finite", Verdict::Fail,
+                                 std::to_string(failedFrames) + " frames with in-range values answered FF_FAIL");
+        else
+            context.probe.result("output.finite", Verdict::Pass, ran + ": every channel finite");
+        if (aboveAlpha > 0)
+            context.probe.result("output.premultiplied", Verdict::Fail,
+                                 std::to_string(aboveAlpha) + " pixels have a colour above their alpha (by up to " +
+                                     floatText(worstExcess) + "), first with " + firstAboveAlpha);
+        else
+            context.probe.result("output.premultiplied", Verdict::Pass,
+                                 ran + ": no colour channel above alpha" +
+                                     (nonFinite > 0 ? " (among the finite pixels)" : ""));
+    }
+
+    // Two fresh instances, the same settings, two different pictures: each one's first frame.
+    if (context.facts.inputs == 0) {
+        context.probe.result("output.follows-input", Verdict::Pass, "a source: it takes no input");
+    } else {
+        std::vector<float> outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            context.probe.call(std::string("instantiate (18) and a frame of picture ") + (k == 0 ? "A" : "B"));
+            void* fresh = session.instantiate(160, 90, GL_RGBA32F);
+            if (fresh == nullptr) break;
+            (k == 0 ? inputsA : inputsB).render(session, fresh);
+            outputs[k] = session.output(fresh).readRgbaF();
+            session.deinstantiate(fresh);
+        }
+        float largest = 0.0f;
+        size_t compared = 0;
+        for (size_t i = 0; i < outputs[0].size() && i < outputs[1].size(); ++i)
+            if (std::isfinite(outputs[0][i]) && std::isfinite(outputs[1][i])) {
+                largest = std::max(largest, std::fabs(outputs[0][i] - outputs[1][i]));
+                ++compared;
+            }
+        if (outputs[0].empty() || outputs[1].empty())
+            context.probe.result("output.follows-input", Verdict::Fail, "instantiate (18) at 160x90 failed");
+        else if (compared == 0)
+            context.probe.result("output.follows-input", Verdict::Warn, "not compared: no output channel was finite");
+        else if (largest < 1e-6f)
+            context.probe.result("output.follows-input", Verdict::Warn,
+                                 "two different input pictures gave the same output: the effect ignores its input");
+        else
+            context.probe.result("output.follows-input", Verdict::Pass,
+                                 "two different input pictures give different outputs (up to " + floatText(largest) + " apart)");
+    }
+    pictureA.release();
+    pictureB.release();
+    session.clearViolations();  // the context contract is judged by lifecycle.gl-state
+}
+
+}  // namespace validate

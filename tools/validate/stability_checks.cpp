@@ -1,0 +1,205 @@
+// leaks.* and stability.interleaved: what a long show does. Instances come and go for a while and
+// must leave no GL object and no growing heap behind; eight instances in one context must not
+// disturb one another.
+#include "check_unit.h"
+#include "unit_support.h"
+
+#include "host/drivers/resident_memory.h"
+#include "host/drivers/soak.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VALIDATE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VALIDATE_UNDER_ASAN 1
+#endif
+#endif
+
+namespace validate {
+namespace {
+
+constexpr int kLeastCycles = 8;
+constexpr int kWarmUpCycles = 3;
+// A heap is flat when, after the warm-up, it grew by less than this in all, or by less than
+// kMostBytesPerCycle a cycle: drivers keep caches that settle, a leak keeps growing.
+constexpr double kMostGrowthBytes = 32.0 * 1024 * 1024;
+constexpr double kMostBytesPerCycle = 1024.0 * 1024;
+
+std::string mebibytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
+    return text;
+}
+
+}  // namespace
+
+void runLeaks(UnitContext& context) {
+    host::HostSession& session = *context.session;
+    const std::vector<host::drivers::ParameterRange> parameters = host::drivers::floatParameters(session);
+    std::mt19937 random(7);
+
+    host::drivers::SoakOptions options;
+    options.cycles = kLeastCycles;
+    options.framesPerCycle = 3;
+    // Defaults, then random in-range settings, so the effect's optional passes come and go too.
+    options.settings.push_back({});
+    for (int s = 0; s < 3; ++s) {
+        std::vector<std::pair<uint32_t, float>> setting;
+        for (const host::drivers::ParameterRange& p : parameters)
+            setting.push_back({p.index, randomInRange(random, p, context.plugin().parameterType(p.index))});
+        options.settings.push_back(setting);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<size_t> resident;
+    options.onCycle = [&](int cycle, size_t bytes) {
+        resident.push_back(bytes);
+        context.probe.call("soak cycle " + std::to_string(cycle + 1) + ": instantiate, frames, resize, deinstantiate");
+    };
+    options.keepGoing = [&](int) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < context.options.seconds;
+    };
+    context.probe.call("soak cycle 1: instantiate, frames, resize, deinstantiate");
+    const host::drivers::SoakReport report = host::drivers::runSoak(session, options);
+    session.clearViolations();  // the context contract is judged by lifecycle.gl-state
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char timeText[32];
+    std::snprintf(timeText, sizeof timeText, "%.1f s", seconds);
+    const std::string ran = std::to_string(report.cycles) + " create/frame/resize/destroy cycles in " + timeText;
+
+    if (!report.censusTaken)
+        context.probe.result("leaks.gl-objects", Verdict::Warn, ran + "; the context cannot count GL objects");
+    else if (report.leftover.total() > 0)
+        context.probe.result("leaks.gl-objects", Verdict::Fail, ran + " left alive: " + report.leftover.describe());
+    else
+        context.probe.result("leaks.gl-objects", Verdict::Pass,
+                             ran + ": no program, shader, texture, framebuffer, renderbuffer, vertex array or buffer left");
+
+#ifdef VALIDATE_UNDER_ASAN
+    context.probe.result("leaks.heap", Verdict::Pass,
+                         "not judged in this build: AddressSanitizer holds freed memory back on purpose");
+#else
+    if (resident.size() <= static_cast<size_t>(kWarmUpCycles) || resident.front() == 0) {
+        context.probe.result("leaks.heap", Verdict::Warn, "the resident size could not be read");
+        return;
+    }
+    const double base = static_cast<double>(resident[kWarmUpCycles - 1]);
+    const double last = static_cast<double>(resident.back());
+    const double growth = last - base;
+    const double perCycle = growth / static_cast<double>(resident.size() - kWarmUpCycles);
+    const std::string seen = "resident " + mebibytes(base) + " after cycle " + std::to_string(kWarmUpCycles) + ", " +
+                             mebibytes(last) + " after cycle " + std::to_string(resident.size());
+    if (growth > kMostGrowthBytes && perCycle > kMostBytesPerCycle)
+        context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + mebibytes(perCycle) + " a cycle");
+    else
+        context.probe.result("leaks.heap", Verdict::Pass, seen + ": flat");
+#endif
+}
+
+namespace {
+
+constexpr int kInstances = 8;
+constexpr int kFrames = 3;
+constexpr int kLargestDifference = 2;  // of 255: equal renders, allowing for nothing but rounding
+
+struct Planned {
+    int width, height;
+    std::vector<std::pair<uint32_t, float>> values;
+};
+
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 255;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+}  // namespace
+
+void runInterleaved(UnitContext& context) {
+    host::HostSession& session = *context.session;
+    host::PluginModule& plugin = context.plugin();
+    const std::vector<host::drivers::ParameterRange> parameters = host::drivers::floatParameters(session);
+    std::mt19937 random(11);
+    std::vector<Planned> plan(kInstances);
+    for (int k = 0; k < kInstances; ++k) {
+        plan[k].width = k % 2 ? 80 : 96;
+        plan[k].height = k % 2 ? 80 : 54;
+        if (k == 0) continue;  // the first keeps its defaults
+        for (const host::drivers::ParameterRange& p : parameters)
+            plan[k].values.push_back({p.index, randomInRange(random, p, plugin.parameterType(p.index))});
+    }
+    host::InputTexture picture = makePicture(session.gl(), 0, 96, 54, 128, 64);
+    FrameInputs inputs(context.facts, picture);
+    auto finish = [&](Verdict verdict, const std::string& detail) {
+        picture.release();
+        session.clearViolations();  // the context contract is judged by lifecycle.gl-state
+        context.probe.result("stability.interleaved", verdict, detail);
+    };
+
+    // Each instance alone: created, set, kFrames frames, destroyed.
+    auto solo = [&](int k, std::vector<std::vector<uint8_t>>* frames, bool unhurried) {
+        context.probe.call("instance " + std::to_string(k + 1) + " alone: instantiate, frames, deinstantiate");
+        void* instance = session.instantiate(plan[k].width, plan[k].height);
+        if (instance == nullptr) return false;
+        for (auto [index, value] : plan[k].values) plugin.setParameterFloat(instance, index, value);
+        for (int f = 0; f < kFrames; ++f) {
+            if (unhurried) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            inputs.render(session, instance);
+            frames->push_back(session.output(instance).readRgba8());
+        }
+        session.deinstantiate(instance);
+        return true;
+    };
+    std::vector<std::vector<std::vector<uint8_t>>> alone(kInstances);
+    for (int k = 0; k < kInstances; ++k)
+        if (!solo(k, &alone[k], false)) return finish(Verdict::Fail, "instantiate (18) failed for instance " + std::to_string(k + 1));
+
+    // Frames that follow a clock differ when the frames come at another pace, as they do when
+    // eight instances take turns; compare only the frames that come out the same when one instance
+    // runs alone again, unhurried.
+    std::vector<std::vector<uint8_t>> again;
+    solo(1, &again, true);
+    int comparable = 0;
+    while (comparable < kFrames && comparable < static_cast<int>(again.size()) && largestDifference(again[comparable], alone[1][comparable]) <= kLargestDifference)
+        ++comparable;
+    if (comparable == 0)
+        return finish(Verdict::Warn, "not compared: two runs of the same instance alone differ already in the first frame");
+
+    // All eight at once, created and destroyed in different orders, frames interleaved.
+    std::vector<void*> instances(kInstances, nullptr);
+    for (int k = 0; k < kInstances; ++k) {
+        context.probe.call("instance " + std::to_string(k + 1) + " of 8 together: instantiate");
+        instances[k] = session.instantiate(plan[k].width, plan[k].height);
+        if (instances[k] == nullptr) {
+            for (void* made : instances)
+                if (made != nullptr) session.deinstantiate(made);
+            return finish(Verdict::Fail, "instantiate (18) failed for instance " + std::to_string(k + 1) + " of 8 together");
+        }
+        for (auto [index, value] : plan[k].values) plugin.setParameterFloat(instances[k], index, value);
+    }
+    std::string mismatch;
+    for (int f = 0; f < kFrames; ++f)
+        for (int k = 0; k < kInstances; ++k) {
+            context.probe.call("frame " + std::to_string(f + 1) + " of instance " + std::to_string(k + 1) + " of 8 together");
+            inputs.render(session, instances[k]);
+            if (f >= comparable || !mismatch.empty()) continue;
+            const int difference = largestDifference(session.output(instances[k]).readRgba8(), alone[k][f]);
+            if (difference > kLargestDifference)
+                mismatch = "instance " + std::to_string(k + 1) + ", frame " + std::to_string(f + 1) +
+                           ": differs from its render alone by up to " + std::to_string(difference) + "/255";
+        }
+    for (int k = kInstances - 1; k >= 0; k -= 2) session.deinstantiate(instances[k]);
+    for (int k = 0; k < kInstances; k += 2) session.deinstantiate(instances[k]);
+
+    if (!mismatch.empty()) return finish(Verdict::Fail, mismatch);
+    finish(Verdict::Pass, "8 instances in one context, frames interleaved: each rendered what it renders alone (" +
+                              std::to_string(comparable) + (comparable == 1 ? " frame" : " frames") +
+                              " compared" + (comparable < kFrames ? "; later frames follow the clock" : "") + ")");
+}
+
+}  // namespace validate

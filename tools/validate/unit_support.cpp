@@ -1,0 +1,85 @@
+#include "unit_support.h"
+
+#include "json_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace validate {
+
+host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                               int allocHeight) {
+    const int cell = std::max(2, std::min(width, height) / (variant == 0 ? 8 : 5));
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int u = variant == 0 ? x : width - 1 - x;
+            const int v = variant == 0 ? y : height - 1 - y;
+            float r = static_cast<float>(u) / std::max(1, width - 1);
+            float g = static_cast<float>(v) / std::max(1, height - 1);
+            float b = ((x / cell + y / cell) % 2) ? 0.95f : 0.05f;
+            if (variant == 1) std::swap(r, b);
+            // A transparent band and a half-transparent band, so keyed and blended paths run too.
+            const float a = x < width / 8 ? 0.0f : x < width / 4 ? 0.5f : 1.0f;
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(std::lround(r * a * 255.0f));
+            p[1] = static_cast<uint8_t>(std::lround(g * a * 255.0f));
+            p[2] = static_cast<uint8_t>(std::lround(b * a * 255.0f));
+            p[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
+        }
+    host::InputTexture picture;
+    picture.create(gl, width, height, allocWidth, allocHeight, GL_RGBA8, pixels.data());
+    return picture;
+}
+
+FrameInputs::FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture)
+    : records_(facts.inputs, picture.record()) {
+    for (FFGLTexture& record : records_) pointers_.push_back(&record);
+}
+
+FFResult FrameInputs::render(host::HostSession& session, void* instance) {
+    FFGLFrame frame{};
+    frame.numInputTextures = static_cast<uint32_t>(pointers_.size());
+    frame.inputTextures = pointers_.empty() ? nullptr : pointers_.data();
+    frame.HostFBO = session.output(instance).fbo();
+    return session.processFrameRecord(instance, &frame);
+}
+
+FFResult FrameInputs::renderWithoutInput(host::HostSession& session, void* instance) {
+    FFGLFrame frame{};
+    frame.HostFBO = session.output(instance).fbo();
+    return session.processFrameRecord(instance, &frame);
+}
+
+std::string parameterLabel(host::PluginModule& plugin, uint32_t index) {
+    const char* name = plugin.parameterName(index);
+    const bool usable = host::isPointerAnswer(ffPointer(name));
+    return (usable ? "'" + std::string(name) + "'" : std::string("parameter")) + " (" + std::to_string(index) + ")";
+}
+
+float randomInRange(std::mt19937& random, const host::drivers::ParameterRange& parameter, uint32_t type) {
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float lo = std::min(parameter.min, parameter.max), hi = std::max(parameter.min, parameter.max);
+    if (type == FF_TYPE_OPTION || type == FF_TYPE_INTEGER) {
+        return std::min(hi, std::round(lo + (hi - lo) * unit(random)));
+    }
+    if (type == FF_TYPE_BOOLEAN || type == FF_TYPE_EVENT) return unit(random) < 0.5f ? 0.0f : 1.0f;
+    return lo + (hi - lo) * unit(random);
+}
+
+std::string setRandomValues(host::PluginModule& plugin, void* instance,
+                            const std::vector<host::drivers::ParameterRange>& parameters, std::mt19937& random) {
+    std::string settings;
+    int listed = 0;
+    for (const host::drivers::ParameterRange& parameter : parameters) {
+        const float value = randomInRange(random, parameter, plugin.parameterType(parameter.index));
+        plugin.setParameterFloat(instance, parameter.index, value);
+        if (listed++ < 4) settings += (settings.empty() ? "" : ", ") + parameter.name + "=" + floatText(value);
+    }
+    if (listed > 4) settings += ", ...";
+    return settings;
+}
+
+std::string floatText(float value) { return tools::shortestFloat(value); }
+
+}  // namespace validate

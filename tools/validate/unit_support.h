@@ -1,0 +1,50 @@
+// Pieces the check units share: premultiplied input pictures, frames with as many inputs as the
+// module takes, random in-range parameter values, and short descriptions of parameters.
+#pragma once
+
+#include "check_unit.h"
+
+#include "host/drivers/hostile_values.h"
+#include "host/gl_objects.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace validate {
+
+// A premultiplied RGBA8 picture of width x height in an allocation of allocWidth x allocHeight.
+// Variant 0: gradients, a checkerboard, a transparent band and a half-transparent band. Variant 1:
+// a different picture of the same kind (turned gradients, other squares), for the input check.
+host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                               int allocHeight);
+
+// The inputs a frame of this module gets: `picture` repeated facts.inputs times.
+class FrameInputs {
+public:
+    FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture);
+    // Code 17 through the session: the instance's framebuffer as HostFBO, contract checked after.
+    FFResult render(host::HostSession& session, void* instance);
+    // The same frame without any input (a host whose source has nothing yet).
+    static FFResult renderWithoutInput(host::HostSession& session, void* instance);
+
+private:
+    std::vector<FFGLTexture> records_;
+    std::vector<FFGLTexture*> pointers_;
+};
+
+// "'Dot Size' (3)"
+std::string parameterLabel(host::PluginModule& plugin, uint32_t index);
+
+// A value inside the parameter's declared range; whole numbers for options, 0 or 1 for booleans.
+float randomInRange(std::mt19937& random, const host::drivers::ParameterRange& parameter, uint32_t type);
+
+// Sets every float parameter of the instance to a random in-range value; returns the settings
+// made, for messages ("'Gain' (0)=0.31, ...", at most a few).
+std::string setRandomValues(host::PluginModule& plugin, void* instance,
+                            const std::vector<host::drivers::ParameterRange>& parameters, std::mt19937& random);
+
+// "1.5", "nan", "-inf", "1e+30"
+std::string floatText(float value);
+
+}  // namespace validate
