@@ -84,7 +84,9 @@ std::string abnormalEnd(const validate::ProcessOutcome& outcome, const validate:
     const std::string during = probe.lastCall.empty() ? std::string() : " during " + probe.lastCall;
     if (outcome.timedOut) return "hung" + during + ": " + outcome.ending;
     if (!outcome.exitedNormally) return "crashed" + during + " (" + outcome.ending + ")";
-    return "the check process ended" + during + " (" + outcome.ending + ") before reporting";
+    // A plugin that ends the process is a crash for its host too; so is a sanitiser's report,
+    // which ends a sanitised build with an exit code instead of the signal.
+    return "crashed" + during + " (the process ended with " + outcome.ending + ")";
 }
 
 std::string secondsText(double seconds) {

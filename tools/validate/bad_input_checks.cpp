@@ -244,6 +244,8 @@ void runHostileValues(UnitContext& context) {
         context.probe.result("bad-input.hostile-values", Verdict::Warn,
                              "no crash, but " + std::to_string(poisoned) + " frames had NaN or infinite pixels, first after: " +
                                  firstPoisoned);
+    else if (parameters.empty())
+        context.probe.result("bad-input.hostile-values", Verdict::Pass, "no float parameters");
     else
         context.probe.result("bad-input.hostile-values", Verdict::Pass, ran + ": no crash, every frame finite");
 }

@@ -85,8 +85,10 @@ void checkExtendedInfo(UnitContext& context) {
     }
     std::string detail = "version " + std::to_string(info->PluginMajorVersion) + "." +
                          std::to_string(info->PluginMinorVersion);
-    if (info->Description != nullptr && *info->Description != '\0')
-        detail += ", \"" + boundedText(info->Description, 60, &ok) + (ok ? "\"" : "...\"");
+    if (info->Description != nullptr && *info->Description != '\0') {
+        const std::string shown = boundedText(info->Description, 60, &ok);
+        detail += ", \"" + shown + (ok ? "\"" : "...\"");
+    }
     context.probe.result("identity.extended-info", Verdict::Pass, detail);
 }
 

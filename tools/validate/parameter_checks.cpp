@@ -145,7 +145,9 @@ void runParameterTable(UnitContext& context) {
         readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
         readGroupText(plugin, FF_GET_PARAMETER_DISPLAY_NAME, i, label, problems);
     }
-    if (problems.list.empty())
+    if (count == 0)
+        context.probe.result("parameters.table", Verdict::Pass, "no parameters");
+    else if (problems.list.empty())
         context.probe.result("parameters.table", Verdict::Pass,
                              std::to_string(count) + " parameters (" + std::to_string(options) + " options, " +
                                  std::to_string(texts) + " texts): names, types, defaults within ranges, elements, "

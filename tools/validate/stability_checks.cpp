@@ -30,7 +30,7 @@ constexpr int kWarmUpCycles = 3;
 constexpr double kMostGrowthBytes = 32.0 * 1024 * 1024;
 constexpr double kMostBytesPerCycle = 1024.0 * 1024;
 
-std::string mebibytes(double bytes) {
+[[maybe_unused]] std::string mebibytes(double bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
     return text;
