@@ -84,6 +84,7 @@ std::string abnormalEnd(const validate::ProcessOutcome& outcome, const validate:
     const std::string during = probe.lastCall.empty() ? std::string() : " during " + probe.lastCall;
     if (outcome.timedOut) return "hung" + during + ": " + outcome.ending;
     if (!outcome.exitedNormally) return "crashed" + during + " (" + outcome.ending + ")";
+    if (outcome.exitCode == 0) return "not reported: the check process ended" + during + " without a word on it";
     // A plugin that ends the process is a crash for its host too; so is a sanitiser's report,
     // which ends a sanitised build with an exit code instead of the signal.
     return "crashed" + during + " (the process ended with " + outcome.ending + ")";

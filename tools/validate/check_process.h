@@ -4,6 +4,7 @@
 // ended (POSIX: posix_spawn and waitpid; Windows: CreateProcess and the process exit code).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct ProcessOutcome {
 ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds);
 
 // Called first thing in a check process: a crash must end it at once, without writing a core file
-// and without a crash debugger that waits for someone to click (Windows, Wine).
-void prepareCheckProcess();
+// and without a crash debugger that waits for someone to click (Windows, Wine). Returns the stream
+// for the probe lines, the process's original stdout; from then on whatever else is written to
+// stdout (a chatty plugin's printf) goes to stderr, so it cannot tear a probe line apart.
+std::FILE* prepareCheckProcess();
 
 }  // namespace validate

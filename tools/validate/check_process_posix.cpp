@@ -2,6 +2,7 @@
 
 #include "child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -64,11 +65,18 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     return outcome;
 }
 
-void prepareCheckProcess() {
+std::FILE* prepareCheckProcess() {
     // A crashing check process of a large plugin would otherwise write a core file of hundreds of
     // megabytes (the driver's heaps) for every crash the validator provokes.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+
+    std::fflush(stdout);
+    const int probeFd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (probeFd < 0) return stdout;
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::FILE* probe = fdopen(probeFd, "w");
+    return probe != nullptr ? probe : stdout;
 }
 
 }  // namespace validate

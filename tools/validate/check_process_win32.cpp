@@ -5,6 +5,9 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <thread>
 
@@ -121,9 +124,18 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     return outcome;
 }
 
-void prepareCheckProcess() {
+std::FILE* prepareCheckProcess() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(endOnCrash);
+
+    std::fflush(stdout);
+    const int probeFd = _dup(_fileno(stdout));
+    if (probeFd < 0) return stdout;
+    _setmode(probeFd, _O_BINARY);  // "\n", not "\r\n"
+    _dup2(_fileno(stderr), _fileno(stdout));
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));  // for plugins that WriteFile
+    std::FILE* probe = _fdopen(probeFd, "wb");
+    return probe != nullptr ? probe : stdout;
 }
 
 }  // namespace validate

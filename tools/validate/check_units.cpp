@@ -48,13 +48,13 @@ ModuleFacts readModuleFacts(host::PluginModule& plugin) {
 }
 
 int runCheckProcessMain(const std::string& unitName, const std::string& modulePath, const Options& options) {
-    prepareCheckProcess();
+    std::FILE* const probeStream = prepareCheckProcess();
     const CheckUnit* unit = findUnit(unitName);
     if (unit == nullptr) {
         std::fprintf(stderr, "glintary validate: no check unit '%s'\n", unitName.c_str());
         return 2;
     }
-    Probe probe(stdout);
+    Probe probe(probeStream);
     probe.call("load the module and create a GL context");
     std::string error;
     std::unique_ptr<host::HostSession> session = host::HostSession::open(modulePath, &error);
