@@ -117,7 +117,24 @@ TEST(ValidateCommand, CrashNamesTheCallAndTheRunGoesOn) {
     EXPECT_EQ(v.detailOf("timing.frame").find("(no such check)"), std::string::npos);
 }
 
-TEST(ValidateCommand, TextReportAndStrictWarnings) {
+// The framework's test plugin draws a colour of its own whatever the input: a warning, which passes
+// unless --strict. It has a text parameter, so the 1 MiB text really goes in.
+TEST(ValidateCommand, WarningsPassUnlessStrict) {
+    const Validation lenient = validate(FX_TEST_PLUGIN, "");
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.all();
+    EXPECT_EQ(lenient.verdict, "warn");
+    EXPECT_TRUE(lenient.failed.empty()) << lenient.all();
+    EXPECT_EQ(lenient.warned, std::set<std::string>{"output.follows-input"}) << lenient.all();
+    EXPECT_NE(lenient.detailOf("bad-input.long-text").find("1 text parameter took a 1 MiB text"), std::string::npos)
+        << lenient.all();
+
+    const Validation strict = validate(FX_TEST_PLUGIN, "--strict");
+    EXPECT_EQ(strict.exitCode, 1);
+    EXPECT_EQ(strict.verdict, "fail");
+    EXPECT_TRUE(strict.failed.empty()) << strict.all();
+}
+
+TEST(ValidateCommand, TextReport) {
     // The healthy copy effect passes; the text form lists every check and ends with the verdict.
     const host_test::RunResult text =
         run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(VALIDATE_COPY) + " --seconds 1");

@@ -294,7 +294,7 @@ void runLongText(UnitContext& context) {
     context.session->deinstantiate(instance);
     if (problems.empty())
         context.probe.result("bad-input.long-text", Verdict::Pass,
-                             std::to_string(texts.size()) + " text parameters took a 1 MiB text, an empty one and broken "
+                             countOf(texts.size(), "text parameter", "text parameters") + " took a 1 MiB text, an empty one and broken "
                              "UTF-8, and answered them back");
     else
         context.probe.result("bad-input.long-text", Verdict::Fail, problems.front());

@@ -149,8 +149,8 @@ void runParameterTable(UnitContext& context) {
         context.probe.result("parameters.table", Verdict::Pass, "no parameters");
     else if (problems.list.empty())
         context.probe.result("parameters.table", Verdict::Pass,
-                             std::to_string(count) + " parameters (" + std::to_string(options) + " options, " +
-                                 std::to_string(texts) + " texts): names, types, defaults within ranges, elements, "
+                             countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") + ", " +
+                                 countOf(texts, "text", "texts") + "): names, types, defaults within ranges, elements, "
                                  "usage, visibility and groups in order");
     else
         context.probe.result("parameters.table", Verdict::Fail, problems.summary());
@@ -176,7 +176,7 @@ void runParameterTable(UnitContext& context) {
     else
         context.probe.result("parameters.colour-triples", Verdict::Pass,
                              triples == 0 ? "no colour parameters"
-                                          : std::to_string(triples) + " colours, each red, green and blue in a row");
+                                          : countOf(triples, "colour", "colours") + ", each red, green and blue in a row");
 }
 
 namespace {

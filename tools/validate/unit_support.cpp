@@ -82,4 +82,8 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 
 std::string floatText(float value) { return tools::shortestFloat(value); }
 
+std::string countOf(size_t count, const std::string& singular, const std::string& plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 }  // namespace validate

@@ -47,4 +47,7 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 // "1.5", "nan", "-inf", "1e+30"
 std::string floatText(float value);
 
+// "1 colour", "3 colours"
+std::string countOf(size_t count, const std::string& singular, const std::string& plural);
+
 }  // namespace validate
