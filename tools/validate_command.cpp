@@ -122,8 +122,9 @@ int runValidate(const std::vector<std::string>& args) {
         for (const std::string& name : unit.results) width = std::max(width, name.size());
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
 
-    // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised.
-    const double timeout = 600.0 + 2.0 * arguments.options.seconds;
+    // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
+    // in well under a minute; a plugin that hangs costs five.
+    const double timeout = 300.0 + 2.0 * arguments.options.seconds;
     for (const validate::CheckUnit& unit : validate::checkUnits()) {
         const validate::ProcessOutcome outcome = validate::runCheckProcess(
             {self, "validate", "--check-unit", unit.name, "--seconds", secondsText(arguments.options.seconds),
