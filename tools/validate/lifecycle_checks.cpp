@@ -88,19 +88,19 @@ void runLifecycle(UnitContext& context) {
                              "resize), deinitialise and unload: all answered FF_SUCCESS");
     else
         context.probe.result("lifecycle.calls", Verdict::Fail,
-                             failedCalls.front() + (failedCalls.size() > 1 ? " (and " + std::to_string(failedCalls.size() - 1) + " more)" : ""));
+                             firstAndMore(failedCalls));
     if (state.empty())
         context.probe.result("lifecycle.gl-state", Verdict::Pass,
                              "the context was as the host left it after every call (program, textures on every unit, "
                              "buffers, vertex array, blending, culling, framebuffers, viewport)");
     else
         context.probe.result("lifecycle.gl-state", Verdict::Fail,
-                             state.front() + (state.size() > 1 ? " (and " + std::to_string(state.size() - 1) + " more)" : ""));
+                             firstAndMore(state));
     if (errors.empty())
         context.probe.result("lifecycle.gl-errors", Verdict::Pass, "no call left a GL error");
     else
         context.probe.result("lifecycle.gl-errors", Verdict::Fail,
-                             errors.front() + (errors.size() > 1 ? " (and " + std::to_string(errors.size() - 1) + " more)" : ""));
+                             firstAndMore(errors));
 }
 
 }  // namespace validate

@@ -31,10 +31,7 @@ bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_
 struct Problems {
     std::vector<std::string> list;
     void add(std::string text) { list.push_back(std::move(text)); }
-    std::string summary() const {
-        if (list.empty()) return std::string();
-        return list.front() + (list.size() > 1 ? " (and " + std::to_string(list.size() - 1) + " more)" : "");
-    }
+    std::string summary() const { return firstAndMore(list); }
 };
 
 // A group or display-name call (50, 51) into a buffer with a guard zone: the plugin may write at

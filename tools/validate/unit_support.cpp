@@ -82,6 +82,11 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 
 std::string floatText(float value) { return tools::shortestFloat(value); }
 
+std::string firstAndMore(const std::vector<std::string>& findings) {
+    if (findings.empty()) return std::string();
+    return findings.front() + (findings.size() > 1 ? " (and " + std::to_string(findings.size() - 1) + " more)" : "");
+}
+
 std::string countOf(size_t count, const std::string& singular, const std::string& plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }

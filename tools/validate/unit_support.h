@@ -47,6 +47,10 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 // "1.5", "nan", "-inf", "1e+30"
 std::string floatText(float value);
 
+// The first of a list of findings and how many more there were: "texture 3 bound (and 19 more)";
+// "" for an empty list.
+std::string firstAndMore(const std::vector<std::string>& findings);
+
 // "1 colour", "3 colours"
 std::string countOf(size_t count, const std::string& singular, const std::string& plural);
 
