@@ -1,4 +1,22 @@
 # Third-party pieces, all from Debian packages.
+# CLI11 and nlohmann-json: header-only, from Debian's libcli11-dev and nlohmann-json3-dev. The
+# Windows build must not see /usr/include itself (glibc's headers would shadow mingw-w64's), so
+# it gets a folder of its own holding copies of just those two libraries.
+function(glintary_header_only_libraries)
+  add_library(glintary_header_libs INTERFACE)
+  if(WIN32)
+    set(dir ${CMAKE_BINARY_DIR}/header-only-include)
+    foreach(lib CLI nlohmann)
+      if(NOT EXISTS /usr/include/${lib})
+        message(FATAL_ERROR "/usr/include/${lib} is missing: scripts/install-deps.sh installs it")
+      endif()
+      file(COPY /usr/include/${lib} DESTINATION ${dir})
+    endforeach()
+    target_include_directories(glintary_header_libs SYSTEM INTERFACE ${dir})
+  endif()
+endfunction()
+glintary_header_only_libraries()
+
 if(WIN32)
   # The mingw-w64 cross build (cmake/toolchain-mingw64.cmake): OPENGL32 from the mingw-w64 import
   # libraries, and GLEW compiled here from the sources of Debian's GLEW source package

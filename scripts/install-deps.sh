@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ binutils pkg-config
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libstb-dev libpng-dev
+  libcli11-dev nlohmann-json3-dev clang-format
   ffmpeg
   "$@"
 )
