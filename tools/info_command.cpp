@@ -124,67 +124,49 @@ bool readReport(host::HostSession& session, Report& r) {
 //     display        code 7 on a fresh instance: display text of the default; null if no instance
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
 void writeJson(const Report& r, std::ostream& out) {
-    JsonWriter j(out);
-    // Fields whose value may be null.
-    auto textField = [&](const char* key, const OptionalText& t) { t ? j.key(key).string(*t) : j.key(key).null(); };
-    auto numberField = [&](const char* key, const std::optional<float>& v) { v ? j.key(key).number(*v) : j.key(key).null(); };
-    auto countField = [&](const char* key, const std::optional<uint32_t>& v) { v ? j.key(key).integer(*v) : j.key(key).null(); };
-
-    j.beginObject();
-    j.key("format").string("glintary-info");
-    j.key("formatVersion").integer(1);
-    j.key("module").string(r.module);
-    j.key("plugin").beginObject();
-    j.key("name").string(r.name);
-    j.key("id").string(r.id);
-    j.key("type").integer(r.type);
-    j.key("typeName").string(pluginTypeName(r.type));
-    j.key("apiMajor").integer(r.apiMajor);
-    j.key("apiMinor").integer(r.apiMinor);
-    countField("versionMajor", r.versionMajor);
-    countField("versionMinor", r.versionMinor);
-    textField("description", r.description);
-    textField("about", r.about);
-    textField("shortName", r.shortName);
-    j.endObject();
-    j.key("capabilities").beginObject();
-    j.key("setTime").boolean(r.setTime);
-    countField("minimumInputFrames", r.minInputs);
-    countField("maximumInputFrames", r.maxInputs);
-    j.key("topLeftTextureOrientation").boolean(r.topLeft);
-    j.endObject();
-    j.key("parameters").beginArray();
+    OrderedJson plugin;
+    plugin["name"] = r.name;
+    plugin["id"] = r.id;
+    plugin["type"] = r.type;
+    plugin["typeName"] = pluginTypeName(r.type);
+    plugin["apiMajor"] = r.apiMajor;
+    plugin["apiMinor"] = r.apiMinor;
+    plugin["versionMajor"] = jsonOrNull(r.versionMajor);
+    plugin["versionMinor"] = jsonOrNull(r.versionMinor);
+    plugin["description"] = jsonOrNull(r.description);
+    plugin["about"] = jsonOrNull(r.about);
+    plugin["shortName"] = jsonOrNull(r.shortName);
+    OrderedJson capabilities;
+    capabilities["setTime"] = r.setTime;
+    capabilities["minimumInputFrames"] = jsonOrNull(r.minInputs);
+    capabilities["maximumInputFrames"] = jsonOrNull(r.maxInputs);
+    capabilities["topLeftTextureOrientation"] = r.topLeft;
+    OrderedJson parameters = OrderedJson::array();
     for (const Parameter& p : r.parameters) {
-        j.beginObject();
-        j.key("index").integer(p.index);
-        textField("name", p.name);
-        j.key("type").integer(p.type);
-        j.key("typeName").string(typeName(p.type));
-        numberField("min", p.min);
-        numberField("max", p.max);
-        if (isTextType(p.type))
-            textField("default", p.defaultText);
-        else
-            numberField("default", p.defaultValue);
-        j.key("group").string(p.group);
-        textField("displayName", p.displayName);
+        OrderedJson entry;
+        entry["index"] = p.index;
+        entry["name"] = jsonOrNull(p.name);
+        entry["type"] = p.type;
+        entry["typeName"] = typeName(p.type);
+        entry["min"] = jsonOrNull(p.min);
+        entry["max"] = jsonOrNull(p.max);
+        entry["default"] = isTextType(p.type) ? jsonOrNull(p.defaultText) : jsonOrNull(p.defaultValue);
+        entry["group"] = p.group;
+        entry["displayName"] = jsonOrNull(p.displayName);
         if (p.type == FF_TYPE_OPTION) {
-            j.key("options").beginArray();
-            for (size_t e = 0; e < p.options.size(); ++e) {
-                j.beginObject();
-                j.key("index").integer(int64_t(e));
-                j.key("name").string(p.options[e].name);
-                numberField("value", p.options[e].value);
-                j.endObject();
-            }
-            j.endArray();
+            OrderedJson& options = entry["options"] = OrderedJson::array();
+            for (size_t e = 0; e < p.options.size(); ++e)
+                options.push_back({{"index", e}, {"name", p.options[e].name}, {"value", jsonOrNull(p.options[e].value)}});
         }
-        textField("display", p.display);
-        j.endObject();
+        entry["display"] = jsonOrNull(p.display);
+        parameters.push_back(std::move(entry));
     }
-    j.endArray();
-    j.endObject();
-    j.finish();
+    writeJsonDocument(out, {{"format", "glintary-info"},
+                            {"formatVersion", 1},
+                            {"module", r.module},
+                            {"plugin", plugin},
+                            {"capabilities", capabilities},
+                            {"parameters", parameters}});
 }
 
 // Plugin text made safe for one table cell: control characters as C escapes; in quoted form also

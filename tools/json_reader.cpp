@@ -1,338 +1,199 @@
 #include "json_reader.h"
 
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace tools {
 
 namespace {
 
 // Deep enough for any file the tool reads, shallow enough that a hostile file cannot exhaust the
-// stack through recursion.
+// stack when the tree is taken apart.
 constexpr int kMaxDepth = 64;
 
-class Parser {
-public:
-    explicit Parser(const std::string& text) : s_(text) {}
+// Where the reader stands. nlohmann-json reports no positions for the values it parses, so the
+// input runs through CountingIterator, which tells this the characters as the parser takes them.
+// From them it keeps the line and column of the next character and those of the value that began
+// last (a string, a bracket, or a run of number or literal characters outside strings). When the
+// parser hands over a value, that value is the one that began last: the only character it may
+// have read beyond it is the one that ends a number, which begins no value.
+struct Place {
+    const std::string* document = nullptr;
+    size_t start = 0;   // offset of the first character after a byte-order mark
+    size_t offset = 0;  // of the next character
+    int line = 1, column = 1;
+    size_t valueOffset = 0;
+    int valueLine = 1, valueColumn = 1;
+    bool inString = false, escaped = false, inWord = false;
 
-    bool document(JsonValue* out, std::string* error) {
-        if (s_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = column_ = lineStart_ = 3;
-        skipSpace();
-        if (!value(out, 0)) return fail(error);
-        skipSpace();
-        if (pos_ < s_.size()) {
-            message_ = "unexpected text after the end of the document";
-            return fail(error);
+    void take(char c) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"' || c == '{' || c == '[') {
+            beginValue();
+            inString = c == '"';
+            inWord = false;
+        } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '}' || c == ']') {
+            inWord = false;
+        } else if (!inWord) {
+            beginValue();
+            inWord = true;
         }
+        ++offset;
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+
+    void beginValue() {
+        valueOffset = offset;
+        valueLine = line;
+        valueColumn = column;
+    }
+};
+
+// The document's characters for the parser, each one told to the Place as it is taken.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, Place* place) : at_(at), place_(place) {}
+    const char& operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        place_->take(*at_++);
+        return *this;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    Place* place_;
+};
+
+// Builds the JsonValue tree from the parser's events, with the place of each value, refusing
+// duplicate keys and deep nesting.
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+public:
+    TreeBuilder(JsonValue* root, Place* place) : root_(root), place_(place) {}
+
+    const std::string& error() const { return error_; }
+
+    bool null() override { return place(JsonValue::Kind::Null) != nullptr; }
+    bool boolean(bool value) override {
+        place(JsonValue::Kind::Boolean)->boolean = value;
         return true;
+    }
+    bool number_integer(number_integer_t) override { return number(); }
+    bool number_unsigned(number_unsigned_t) override { return number(); }
+    bool number_float(number_float_t, const string_t&) override { return number(); }
+    bool string(string_t& text) override {
+        place(JsonValue::Kind::String)->text = std::move(text);
+        return true;
+    }
+    bool binary(binary_t&) override { return fail("binary data is not JSON"); }
+
+    bool start_object(std::size_t) override { return open(JsonValue::Kind::Object); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonValue::Kind::Array); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        JsonValue* object = open_.back();
+        if (object->find(name) != nullptr) return fail("duplicate key \"" + name + "\"");
+        object->members.emplace_back(std::move(name), JsonValue{});
+        return true;
+    }
+
+    // nlohmann-json's text reads "[json.exception.parse_error.101] parse error at line 1, column 9:
+    // syntax error while parsing object key - unexpected '}'; expected string literal". The reason
+    // is kept; the place is counted here from the offset of the character it stopped at, the same
+    // way as for values (its own column of a raw newline would be 0 on the next line).
+    bool parse_error(std::size_t charactersRead, const std::string&, const nlohmann::detail::exception& e) override {
+        std::string reason = e.what();
+        const size_t tag = reason.find("] ");
+        if (tag != std::string::npos) reason.erase(0, tag + 2);
+        if (dynamic_cast<const nlohmann::detail::parse_error*>(&e) == nullptr) return fail(reason);
+        const size_t colon = reason.find(": ");
+        if (reason.rfind("parse error", 0) == 0 && colon != std::string::npos) reason.erase(0, colon + 2);
+        const std::string& document = *place_->document;
+        const size_t at = std::min(place_->start + (charactersRead > 0 ? charactersRead - 1 : 0), document.size());
+        const size_t lineStart = at == 0 ? std::string::npos : document.rfind('\n', at - 1);
+        const size_t first = lineStart == std::string::npos ? place_->start : lineStart + 1;
+        const int line = 1 + int(std::count(document.begin() + std::ptrdiff_t(place_->start),
+                                            document.begin() + std::ptrdiff_t(at), '\n'));
+        error_ = where(line, int(at - first) + 1) + reason;
+        return false;
     }
 
 private:
-    bool fail(std::string* error) const {
-        *error = "line " + std::to_string(line_) + ", column " + std::to_string(column_ - lineStart_ + 1) + ": " +
-                 message_;
+    static std::string where(int line, int column) {
+        return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    }
+
+    bool fail(const std::string& reason) {
+        error_ = where(place_->valueLine, place_->valueColumn) + reason;
         return false;
     }
 
-    bool expected(const char* what) {
-        if (pos_ >= s_.size())
-            message_ = std::string("expected ") + what + ", got the end of the file";
-        else
-            message_ = std::string("expected ") + what + ", got '" + printable(s_[pos_]) + "'";
-        return false;
-    }
-
-    static std::string printable(char c) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F) return std::string(1, c);
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02x", u);
-        return buf;
-    }
-
-    void advance() {
-        if (s_[pos_] == '\n') {
-            ++line_;
-            lineStart_ = column_ + 1;
+    // The value that has just begun: the root, the next item of an array or the member whose key
+    // came last.
+    JsonValue* place(JsonValue::Kind kind) {
+        JsonValue* value = root_;
+        if (!open_.empty()) {
+            JsonValue* parent = open_.back();
+            if (parent->is(JsonValue::Kind::Array)) {
+                parent->items.emplace_back();
+                value = &parent->items.back();
+            } else {
+                value = &parent->members.back().second;
+            }
         }
-        ++pos_;
-        ++column_;
+        value->kind = kind;
+        value->line = place_->valueLine;
+        value->column = place_->valueColumn;
+        return value;
     }
 
-    void skipSpace() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
-            advance();
-    }
-
-    bool literal(const char* word) {
-        for (std::size_t i = 0; word[i]; ++i) {
-            if (pos_ >= s_.size() || s_[pos_] != word[i]) return expected("a value");
-            advance();
-        }
+    // A number keeps the text it was written as: the run of number characters where it began.
+    bool number() {
+        JsonValue* value = place(JsonValue::Kind::Number);
+        const std::string& document = *place_->document;
+        const size_t end = document.find_first_not_of("0123456789+-.eE", place_->valueOffset);
+        value->text = document.substr(place_->valueOffset, end - place_->valueOffset);
+        value->number = std::strtod(value->text.c_str(), nullptr);
         return true;
     }
 
-    bool value(JsonValue* out, int depth) {
-        out->line = line_;
-        out->column = static_cast<int>(column_ - lineStart_ + 1);
-        if (pos_ >= s_.size()) return expected("a value");
-        switch (s_[pos_]) {
-            case '{': return object(out, depth);
-            case '[': return array(out, depth);
-            case '"': out->kind = JsonValue::Kind::String; return string(&out->text);
-            case 't': out->kind = JsonValue::Kind::Boolean; out->boolean = true; return literal("true");
-            case 'f': out->kind = JsonValue::Kind::Boolean; out->boolean = false; return literal("false");
-            case 'n': out->kind = JsonValue::Kind::Null; return literal("null");
-            default: out->kind = JsonValue::Kind::Number; return number(out);
-        }
-    }
-
-    bool nested(int depth) {
-        if (depth + 1 > kMaxDepth) {
-            message_ = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-            return false;
-        }
+    bool open(JsonValue::Kind kind) {
+        if (open_.size() >= size_t(kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        // The containers above stay put while this one is open: values are added to them only
+        // after it closes, so the pointers held here stay valid.
+        open_.push_back(place(kind));
         return true;
     }
 
-    bool object(JsonValue* out, int depth) {
-        if (!nested(depth)) return false;
-        out->kind = JsonValue::Kind::Object;
-        advance();  // '{'
-        skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == '}') {
-            advance();
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != '"') return expected("a key in double quotes");
-            const int keyLine = line_;
-            const std::size_t keyColumn = column_ - lineStart_ + 1;
-            std::string key;
-            if (!string(&key)) return false;
-            if (out->find(key) != nullptr) {
-                line_ = keyLine;  // point at the repeated key, not past it
-                column_ = lineStart_ + keyColumn - 1;
-                message_ = "duplicate key \"" + key + "\"";
-                return false;
-            }
-            skipSpace();
-            if (pos_ >= s_.size() || s_[pos_] != ':') return expected("':'");
-            advance();
-            skipSpace();
-            out->members.emplace_back(key, JsonValue{});
-            if (!value(&out->members.back().second, depth + 1)) return false;
-            skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
-                advance();
-                continue;
-            }
-            if (pos_ < s_.size() && s_[pos_] == '}') {
-                advance();
-                return true;
-            }
-            return expected("',' or '}'");
-        }
-    }
-
-    bool array(JsonValue* out, int depth) {
-        if (!nested(depth)) return false;
-        out->kind = JsonValue::Kind::Array;
-        advance();  // '['
-        skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == ']') {
-            advance();
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            out->items.emplace_back();
-            if (!value(&out->items.back(), depth + 1)) return false;
-            skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == ',') {
-                advance();
-                continue;
-            }
-            if (pos_ < s_.size() && s_[pos_] == ']') {
-                advance();
-                return true;
-            }
-            return expected("',' or ']'");
-        }
-    }
-
-    bool digits() {
-        if (pos_ >= s_.size() || s_[pos_] < '0' || s_[pos_] > '9') return expected("a digit");
-        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') advance();
+    bool close() {
+        open_.pop_back();
         return true;
     }
 
-    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-    bool number(JsonValue* out) {
-        const std::size_t begin = pos_;
-        if (s_[pos_] == '-') advance();
-        if (pos_ >= s_.size() || s_[pos_] < '0' || s_[pos_] > '9') return expected("a value");
-        if (s_[pos_] == '0') {
-            advance();
-            if (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') {
-                message_ = "a number may not start with 0";
-                return false;
-            }
-        } else if (!digits()) {
-            return false;
-        }
-        if (pos_ < s_.size() && s_[pos_] == '.') {
-            advance();
-            if (!digits()) return false;
-        }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-            advance();
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) advance();
-            if (!digits()) return false;
-        }
-        out->text = s_.substr(begin, pos_ - begin);
-        out->number = std::strtod(out->text.c_str(), nullptr);
-        if (!std::isfinite(out->number)) {
-            message_ = "number " + out->text + " is too large";
-            return false;
-        }
-        return true;
-    }
-
-    bool hex4(uint32_t* code) {
-        *code = 0;
-        for (int i = 0; i < 4; ++i) {
-            if (pos_ >= s_.size()) return expected("four hex digits after \\u");
-            const char c = s_[pos_];
-            uint32_t digit;
-            if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
-            else if (c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
-            else return expected("four hex digits after \\u");
-            *code = *code * 16 + digit;
-            advance();
-        }
-        return true;
-    }
-
-    static void appendUtf8(uint32_t cp, std::string* out) {
-        if (cp < 0x80) {
-            *out += char(cp);
-        } else if (cp < 0x800) {
-            *out += char(0xC0 | (cp >> 6));
-            *out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *out += char(0xE0 | (cp >> 12));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
-        } else {
-            *out += char(0xF0 | (cp >> 18));
-            *out += char(0x80 | ((cp >> 12) & 0x3F));
-            *out += char(0x80 | ((cp >> 6) & 0x3F));
-            *out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // Length of the valid UTF-8 sequence at pos_, 0 when the bytes there are not one.
-    std::size_t utf8Length() const {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s_[pos_ + k]); };
-        const unsigned char b = byte(0);
-        std::size_t n;
-        uint32_t cp;
-        if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1Fu;
-        else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0Fu;
-        else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07u;
-        else return 0;
-        if (pos_ + n > s_.size()) return 0;
-        for (std::size_t k = 1; k < n; ++k) {
-            if ((byte(k) & 0xC0u) != 0x80u) return 0;
-            cp = (cp << 6) | (byte(k) & 0x3Fu);
-        }
-        const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-        const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-        return overlong || surrogate || cp > 0x10FFFF ? 0 : n;
-    }
-
-    bool string(std::string* out) {
-        advance();  // opening quote
-        for (;;) {
-            if (pos_ >= s_.size()) {
-                message_ = "a string is not closed";
-                return false;
-            }
-            const unsigned char c = static_cast<unsigned char>(s_[pos_]);
-            if (c == '"') {
-                advance();
-                return true;
-            }
-            if (c < 0x20) {
-                message_ = "control character " + printable(char(c)) + " inside a string (write it as an escape)";
-                return false;
-            }
-            if (c >= 0x80) {
-                const std::size_t n = utf8Length();
-                if (n == 0) {
-                    message_ = "bytes that are not UTF-8 inside a string";
-                    return false;
-                }
-                out->append(s_, pos_, n);
-                for (std::size_t k = 0; k < n; ++k) advance();
-                continue;
-            }
-            if (c != '\\') {
-                *out += char(c);
-                advance();
-                continue;
-            }
-            advance();
-            if (pos_ >= s_.size()) return expected("an escape after '\\'");
-            const char e = s_[pos_];
-            advance();
-            switch (e) {
-                case '"': *out += '"'; break;
-                case '\\': *out += '\\'; break;
-                case '/': *out += '/'; break;
-                case 'b': *out += '\b'; break;
-                case 'f': *out += '\f'; break;
-                case 'n': *out += '\n'; break;
-                case 'r': *out += '\r'; break;
-                case 't': *out += '\t'; break;
-                case 'u': {
-                    uint32_t cp = 0;
-                    if (!hex4(&cp)) return false;
-                    if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        message_ = "a low surrogate \\u escape without a high one before it";
-                        return false;
-                    }
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        uint32_t low = 0;
-                        if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u' ||
-                            (advance(), advance(), !hex4(&low)) || low < 0xDC00 || low > 0xDFFF) {
-                            message_ = "a high surrogate \\u escape without its low half";
-                            return false;
-                        }
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    }
-                    appendUtf8(cp, out);
-                    break;
-                }
-                default:
-                    --column_;  // point at the escape letter
-                    message_ = std::string("unknown escape '\\") + printable(e) + "'";
-                    return false;
-            }
-        }
-    }
-
-    const std::string& s_;
-    std::size_t pos_ = 0;
-    int line_ = 1;
-    std::size_t column_ = 0;     // bytes consumed so far
-    std::size_t lineStart_ = 0;  // value of column_ at the start of the current line
-    std::string message_;
+    JsonValue* root_;
+    Place* place_;
+    std::vector<JsonValue*> open_;
+    std::string error_;
 };
 
 }  // namespace
@@ -357,7 +218,17 @@ const char* jsonKindName(JsonValue::Kind kind) {
 
 bool parseJson(const std::string& document, JsonValue* value, std::string* error) {
     *value = JsonValue{};
-    return Parser(document).document(value, error);
+    Place place;
+    place.document = &document;
+    // A byte-order mark is skipped here rather than by the parser, so columns count from after it.
+    const size_t start = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    place.start = place.offset = start;
+    const char* begin = document.data() + start;
+    const char* end = document.data() + document.size();
+    TreeBuilder builder(value, &place);
+    if (nlohmann::json::sax_parse(CountingIterator(begin, &place), CountingIterator(end, &place), &builder)) return true;
+    *error = builder.error();
+    return false;
 }
 
 }  // namespace tools

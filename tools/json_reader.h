@@ -1,5 +1,6 @@
-// A small, strict JSON reader (RFC 8259) for the files the tool reads back, such as presets.
-// Strict means: no comments, no trailing commas, no single quotes, no NaN or Infinity, no control
+// Reading the JSON files the tool reads back, such as presets: parsed by nlohmann-json (RFC 8259)
+// into a tree that knows where each value stands, so a mistake can be shown at its line. Strict
+// means: no comments, no trailing commas, no single quotes, no NaN or Infinity, no control
 // characters inside strings, valid UTF-8 only, no duplicate keys in an object, nothing after the
 // document. A UTF-8 byte-order mark at the start is skipped (some editors write one). Objects keep
 // their members in file order. Numbers keep the text they were written as, so a value can be

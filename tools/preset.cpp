@@ -109,31 +109,22 @@ bool loadPreset(const std::string& path, const std::vector<Parameter>& table, st
 }
 
 std::string presetText(const std::vector<Parameter>& table, const std::vector<Assignment>& values) {
-    std::ostringstream text;
-    JsonWriter j(text);
-    j.beginObject();
-    j.key("format").string("glintary-preset");
-    j.key("formatVersion").integer(1);
-    j.key("parameters").beginObject();
+    OrderedJson parameters = OrderedJson::object();
     for (const Assignment& v : values) {
         if (v.index >= table.size() || !table[v.index].name) continue;
         const Parameter& p = table[v.index];
-        j.key(*p.name);
+        OrderedJson& entry = parameters[*p.name];
         if (v.isText) {
-            j.string(v.text);
+            entry = v.text;
             continue;
         }
         const Option* label = nullptr;
         for (const Option& option : p.options)
             if (option.value && *option.value == v.value) label = &option;
-        if (label != nullptr)
-            j.string(label->name);
-        else
-            j.number(v.value);
+        entry = label != nullptr ? OrderedJson(label->name) : OrderedJson(v.value);
     }
-    j.endObject();
-    j.endObject();
-    j.finish();
+    std::ostringstream text;
+    writeJsonDocument(text, {{"format", "glintary-preset"}, {"formatVersion", 1}, {"parameters", parameters}});
     return text.str();
 }
 

@@ -92,7 +92,7 @@ TEST_F(Preset, MistakesNameTheFileTheLineAndTheKey) {
         {"no parameters", "{\"Dot Size\": 0.01}", ": no \"parameters\" member"},
         {"not an object", "[1]", ": the top level must be an object"},
         {"another format", "{\"format\": \"other\", \"parameters\": {}}", " line 1: \"format\" must be"},
-        {"not JSON", "{\"parameters\": {\"Dot Size\": 0.01,}}", " is not valid JSON: line 1, column 34: expected a key"},
+        {"not JSON", "{\"parameters\": {\"Dot Size\": 0.01,}}", " is not valid JSON: line 1, column 34: syntax error while parsing object key - unexpected '}'; expected string literal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,26 +68,17 @@ void writeText(std::ostream& out, const Report& report) {
 }
 
 void writeJson(std::ostream& out, const Report& report) {
-    tools::JsonWriter json(out);
-    json.beginObject();
-    json.key("module").string(report.module);
-    json.key("plugin").string(report.plugin);
-    json.key("strict").boolean(report.strict);
-    json.key("verdict").string(verdictName(report.overall()));
-    json.key("counts").beginObject();
-    for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail}) json.key(verdictName(v)).integer(report.count(v));
-    json.endObject();
-    json.key("checks").beginArray();
-    for (const CheckResult& check : report.checks) {
-        json.beginObject();
-        json.key("name").string(check.name);
-        json.key("verdict").string(verdictName(check.verdict));
-        json.key("detail").string(check.detail);
-        json.endObject();
-    }
-    json.endArray();
-    json.endObject();
-    json.finish();
+    tools::OrderedJson counts;
+    for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail}) counts[verdictName(v)] = report.count(v);
+    tools::OrderedJson checks = tools::OrderedJson::array();
+    for (const CheckResult& check : report.checks)
+        checks.push_back({{"name", check.name}, {"verdict", verdictName(check.verdict)}, {"detail", check.detail}});
+    tools::writeJsonDocument(out, {{"module", report.module},
+                                   {"plugin", report.plugin},
+                                   {"strict", report.strict},
+                                   {"verdict", verdictName(report.overall())},
+                                   {"counts", counts},
+                                   {"checks", checks}});
 }
 
 }  // namespace validate
