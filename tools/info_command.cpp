@@ -123,6 +123,7 @@ bool readReport(host::HostSession& session, Report& r) {
 //     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
 //     display        code 7 on a fresh instance: display text of the default; null if no instance
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
+// Texts that are not UTF-8 are read as Latin-1 (see json_writer.h and the README).
 void writeJson(const Report& r, std::ostream& out) {
     OrderedJson plugin;
     plugin["name"] = r.name;
