@@ -333,12 +333,10 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     }
     const Clock::time_point finishStart = Clock::now();
     if (ok && !InterruptWatcher::interrupted()) {
-        encoder.process().closeStdin();
-        while (!encoder.process().hasEnded() && !InterruptWatcher::interrupted())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The encoder stays watched until it is reaped, so Ctrl-C while it finishes still ends it.
+        ok = encoder.finish(&error, &InterruptWatcher::interrupted);
         if (!InterruptWatcher::interrupted()) {
             watchedEncoder->forget();
-            ok = encoder.finish(&error);
             if (!ok) error = "cannot write '" + r.output + "': " + error;
         }
     }
