@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -164,6 +165,13 @@ long ChildProcess::readFull(void* data, std::size_t size, bool (*stop)()) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
+}
+
+long ChildProcess::unreadInput() const {
+    int bytes = 0;
+    // Linux answers FIONREAD on either end of a pipe with what it holds.
+    if (in_ < 0 || ioctl(in_, FIONREAD, &bytes) != 0) return 0;
+    return bytes;
 }
 
 void ChildProcess::closeStdin() { closeFd(in_); }

@@ -63,6 +63,8 @@ public:
     // the byte count (less than size only at the end of the output), -1 on a read error.
     long readFull(void* data, std::size_t size, bool (*stop)() = nullptr);
 
+    // Bytes written to the child's stdin that it has not read yet (0 when stdin is not a pipe).
+    long unreadInput() const;
     void closeStdin();
     void closeStdout();
     // Sends a signal if the child has not been reaped yet.

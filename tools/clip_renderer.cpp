@@ -1,31 +1,10 @@
 #include "clip_renderer.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "still_renderer.h"
+#include "picture_conversion.h"
 
 namespace tools {
-
-namespace {
-
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-}  // namespace
-
-Picture overBlack(const std::vector<float>& rgba, int width, int height) {
-    Picture out;
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 255);
-    for (int y = 0; y < height; ++y) {
-        const float* src = &rgba[static_cast<std::size_t>(height - 1 - y) * width * 4];
-        uint8_t* dst = out.pixel(0, y);
-        for (int x = 0; x < width; ++x, src += 4, dst += 4)
-            for (int c = 0; c < 3; ++c) dst[c] = toByte(src[c]);  // premultiplied colour is the colour over black
-    }
-    return out;
-}
 
 bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int outputHeight,
                          const std::vector<Assignment>& assignments, std::string* error) {

@@ -53,8 +53,4 @@ private:
     std::vector<uint8_t> flipped_;  // the upload in GL row order, kept to avoid a new allocation per frame
 };
 
-// Premultiplied float RGBA, bottom row first (as GL reads back), to 8-bit colour composited over
-// black with alpha 255, top row first.
-Picture overBlack(const std::vector<float>& rgba, int width, int height);
-
 }  // namespace tools

@@ -1,5 +1,5 @@
 // Subcommands of the glintary tool. Each takes the arguments after its name and returns the exit
-// code: 0 success, 1 failure (e.g. a module that cannot be loaded), 2 usage error.
+// code: 0 success (or --help), 1 failure (e.g. a module that cannot be loaded), 2 usage error.
 #pragma once
 
 #include <string>
@@ -8,15 +8,8 @@
 namespace tools {
 
 int runInfo(const std::vector<std::string>& args);
-extern const char* const kInfoUsage;
-
 int runRender(const std::vector<std::string>& args);
-extern const char* const kRenderUsage;
-
 int runGallery(const std::vector<std::string>& args);
-extern const char* const kGalleryUsage;
-
 int runValidate(const std::vector<std::string>& args);
-extern const char* const kValidateUsage;
 
 }  // namespace tools

@@ -247,8 +247,18 @@ bool VideoEncoder::write(const Picture& frame, std::string* error, bool (*stop)(
     return false;
 }
 
-bool VideoEncoder::finish(std::string* error) {
+bool VideoEncoder::finish(std::string* error, bool (*stop)()) {
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+    // Frames still in the pipe when ffmpeg ends were never taken, however the end shows up.
+    while (process_.unreadInput() > 0 && !process_.hasEnded() && !(stop && stop())) pause();
+    if (stop && stop()) return false;
+    if (process_.unreadInput() > 0) {
+        *error = "ffmpeg stopped taking frames " + describeEnd();
+        return false;
+    }
     process_.closeStdin();
+    while (!process_.hasEnded() && !(stop && stop())) pause();
+    if (stop && stop()) return false;
     const ExitStatus status = process_.wait();
     if (status.success()) return true;
     const std::string message = ffmpegMessage(process_);

@@ -79,8 +79,12 @@ public:
     // One frame of the size given to start(). False and *error when ffmpeg stopped taking frames;
     // the message then says how it ended (it is reaped, never left behind).
     bool write(const Picture& frame, std::string* error, bool (*stop)() = nullptr);
-    // Ends the input, waits for ffmpeg to finish the file and checks how it ended.
-    bool finish(std::string* error);
+    // Waits until ffmpeg has read every frame, ends its input, waits for it to finish the file
+    // and checks how it ended. An ffmpeg that ends with frames still unread in the pipe "stopped
+    // taking frames", as when write() notices its end: the report does not depend on which of the
+    // broken pipe and the exit status comes first. False and *error on failure, or when stop()
+    // (when given) says to give up.
+    bool finish(std::string* error, bool (*stop)() = nullptr);
 
     ChildProcess& process() { return process_; }
 

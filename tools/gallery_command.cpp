@@ -2,16 +2,18 @@
 // (or the built-in picture) for each value of one parameter, each cell labelled with its value,
 // so settings can be picked by looking. Every cell is the first frame of a new instance.
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "contact_sheet.h"
 #include "json_writer.h"
 #include "media_kind.h"
 #include "picture.h"
-#include "render_request.h"
+#include "plugin_setup.h"
 #include "still_renderer.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "progress_bar.h"
@@ -19,33 +21,13 @@
 
 namespace tools {
 
-const char* const kGalleryUsage =
-    "glintary gallery [INPUT] -o SHEET.png --vary NAME[=A,B,C] [options]\n"
-    "  A contact sheet of the effect over INPUT (PNG or JPEG; without INPUT a built-in test\n"
-    "  picture), one labelled cell per value of one parameter.\n"
-    "  --vary NAME         every option of an option parameter, or five values across the range\n"
-    "                      of a numeric one (--vary Palette, --vary \"Halo Ring\")\n"
-    "  --vary NAME=A,B,C   these values, in any form --set takes (--vary \"Dot Size=0.003,0.006,0.012\")\n"
-    "  --size WxH          size of each cell (default 320 wide, in the input's proportions)\n"
-    "  --columns N         cells per row (default: up to 5)\n"
-    "  --set NAME=VALUE, --preset FILE.json   the other parameters, as for glintary render\n"
-    "  --quiet, -q         no progress bar\n"
-    "  --plugin PATH       the module (default: Ovrin_Glintary next to this program)\n";
-
 namespace {
 
 constexpr int kCellWidth = 320;
 constexpr int kMaxCells = 64;
 
-int usageError(const std::string& message) {
-    std::cerr << "glintary gallery: " << message << '\n';
-    return 2;
-}
-
-int failure(const std::string& message) {
-    std::cerr << "glintary gallery: " << message << '\n';
-    return 1;
-}
+int usageError(const std::string& message) { return tools::usageError("gallery", message); }
+int failure(const std::string& message) { return tools::failure("gallery", message); }
 
 std::string trim(const std::string& s) {
     const std::size_t begin = s.find_first_not_of(" \t");
@@ -84,68 +66,58 @@ bool defaultValues(const Parameter& p, std::vector<std::string>* values, std::st
 }  // namespace
 
 int runGallery(const std::vector<std::string>& args) {
-    std::string input, output, plugin, preset, vary, sizeText;
-    std::vector<std::string> sets;
-    int columns = 0;
+    std::vector<std::string> inputs, varies, sets;
+    std::string output, plugin, preset, sizeText, columnsText;
     bool quiet = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const std::string& name, std::string* out) {
-            if (a == name) {
-                if (i + 1 >= args.size()) return false;
-                *out = args[++i];
-                return true;
-            }
-            if (a.rfind(name + "=", 0) == 0) {
-                *out = a.substr(name.size() + 1);
-                return true;
-            }
-            return false;
-        };
-        std::string v;
-        if (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0) {
-            if (!value(a == "-o" ? "-o" : "--output", &v) || v.empty()) return usageError("-o needs a file name");
-            output = v;
-        } else if (a == "--vary" || a.rfind("--vary=", 0) == 0) {
-            if (!value("--vary", &v) || trim(v).empty()) return usageError("--vary needs NAME or NAME=A,B,C");
-            if (!vary.empty()) return usageError("one --vary per sheet");
-            vary = v;
-        } else if (a == "--set" || a.rfind("--set=", 0) == 0) {
-            if (!value("--set", &v)) return usageError("--set needs NAME=VALUE");
-            sets.push_back(v);
-        } else if (a == "--preset" || a.rfind("--preset=", 0) == 0) {
-            if (!value("--preset", &v) || v.empty()) return usageError("--preset needs a file name");
-            preset = v;
-        } else if (a == "--plugin" || a.rfind("--plugin=", 0) == 0) {
-            if (!value("--plugin", &v) || v.empty()) return usageError("--plugin needs a path");
-            plugin = v;
-        } else if (a == "--size" || a.rfind("--size=", 0) == 0) {
-            if (!value("--size", &v)) return usageError("--size needs WxH");
-            sizeText = v;
-        } else if (a == "--columns" || a.rfind("--columns=", 0) == 0) {
-            char* end = nullptr;
-            const long n = value("--columns", &v) ? std::strtol(v.c_str(), &end, 10) : 0;
-            if (v.empty() || *end != '\0' || n < 1 || n > kMaxCells) return usageError("--columns takes 1 to 64, got '" + v + "'");
-            columns = static_cast<int>(n);
-        } else if (a == "--quiet" || a == "-q") {
-            quiet = true;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kGalleryUsage;
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unknown option '" + a + "' (see glintary gallery --help)");
-        } else if (input.empty()) {
-            input = a;
-        } else {
-            return usageError("only one input picture, got '" + input + "' and '" + a + "'");
-        }
+    CLI::App app(
+        "A contact sheet of the effect over INPUT (PNG or JPEG; without INPUT a built-in test picture), one\n"
+        "labelled cell per value of one parameter.",
+        "glintary gallery");
+    setUpCommandParser(app);
+    app.add_option("INPUT", inputs, "a PNG or JPEG picture (default: a built-in test picture)")->type_name("");
+    app.add_option("-o,--output", output, "the sheet, a PNG")->type_name("SHEET.png");
+    app.add_option("--vary", varies,
+                   "NAME: every option of an option parameter, or five values across the range of a numeric one "
+                   "(--vary Palette, --vary \"Halo Ring\"); NAME=A,B,C: these values, in any form --set takes "
+                   "(--vary \"Dot Size=0.003,0.006,0.012\")")
+        ->type_name("NAME[=A,B,C]")
+        ->allow_extra_args(false);
+    app.add_option("--size", sizeText, "size of each cell (default 320 wide, in the input's proportions)")
+        ->type_name("WxH");
+    app.add_option("--columns", columnsText, "cells per row (default: up to 5)")->type_name("N");
+    app.add_option("--set", sets, "another parameter, as for glintary render")
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
+    app.add_option("--preset", preset, "the other parameters from a preset, as for glintary render")
+        ->type_name("FILE.json");
+    app.add_flag("-q,--quiet", quiet, "no progress bar");
+    app.add_option("--plugin", plugin, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
+    if (const std::optional<int> code = parseCommandLine(app, "gallery", args)) return *code;
+
+    auto given = [&](const char* name) { return app.count(name) > 0; };
+    if (inputs.size() > 1) return usageError("only one input picture, got '" + inputs[0] + "' and '" + inputs[1] + "'");
+    const std::string input = inputs.empty() ? std::string() : inputs[0];
+    if (given("--output") && output.empty()) return usageError("-o needs a file name");
+    for (const std::string& v : varies)
+        if (trim(v).empty()) return usageError("--vary needs NAME or NAME=A,B,C");
+    if (varies.size() > 1) return usageError("one --vary per sheet");
+    const std::string vary = varies.empty() ? std::string() : varies[0];
+    if (given("--preset") && preset.empty()) return usageError("--preset needs a file name");
+    if (given("--plugin") && plugin.empty()) return usageError("--plugin needs a path");
+    int columns = 0;
+    if (given("--columns")) {
+        char* end = nullptr;
+        const long n = std::strtol(columnsText.c_str(), &end, 10);
+        if (columnsText.empty() || *end != '\0' || n < 1 || n > kMaxCells)
+            return usageError("--columns takes 1 to 64, got '" + columnsText + "'");
+        columns = static_cast<int>(n);
     }
     if (output.empty()) return usageError("no output: give -o SHEET.png");
     if (vary.empty()) return usageError("nothing to vary: give --vary NAME or --vary \"NAME=A,B,C\"");
     if (!input.empty() && mediaKind(input) != MediaKind::Picture)
         return usageError("the gallery takes a PNG or JPEG picture as input, got '" + input + "'");
     int width = 0, height = 0;
-    if (!sizeText.empty()) {
+    if (given("--size")) {
         if (!parseSize(sizeText, &width, &height))
             return usageError("--size takes WxH with each side from 1 to 16384, got '" + sizeText + "'");
     }
@@ -163,8 +135,7 @@ int runGallery(const std::vector<std::string>& args) {
     }
 
     PluginSetup setup;
-    const int code = setUpPlugin("gallery", plugin, preset, sets, &setup);
-    if (code != -1) return code;
+    if (const std::optional<int> code = setUpPlugin("gallery", plugin, preset, sets, &setup)) return *code;
 
     // The axis: one parameter and its values, each checked like a --set value.
     const std::size_t equals = vary.find('=');

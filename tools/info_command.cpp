@@ -1,6 +1,7 @@
 // `glintary info [--plugin PATH] [--json]`: identity, capabilities and parameter table of any FFGL 2
 // module, read through plugMain like a host does (initialise, queries, one instance on a headless
 // context for the display texts, deinstantiate, deinitialise).
+#include "command_line.h"
 #include "commands.h"
 #include "json_writer.h"
 #include "parameter_table.h"
@@ -16,12 +17,6 @@
 #include <optional>
 
 namespace tools {
-
-const char* const kInfoUsage =
-    "glintary info [--plugin PATH] [--json]\n"
-    "  Prints the identity, capabilities and parameters of an FFGL 2 plugin module.\n"
-    "  --plugin PATH  the module (default: Ovrin_Glintary next to this program)\n"
-    "  --json         machine-readable output\n";
 
 namespace {
 
@@ -79,8 +74,7 @@ bool readReport(host::HostSession& session, Report& r) {
     r.minInputs = count(plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES));
     r.maxInputs = count(plugin.capability(FF_CAP_MAXIMUM_INPUT_FRAMES));
 
-    const uint32_t n = plugin.numParameters();
-    for (uint32_t i = 0; n != FF_FAIL && i < n; ++i) r.parameters.push_back(readParameter(plugin, i));
+    r.parameters = readParameterTable(plugin);
 
     // A fresh instance holds every default, so its display texts are those of the defaults.
     if (void* instance = session.instantiate(64, 64)) {
@@ -246,36 +240,17 @@ void writeText(const Report& r, std::ostream& out) {
 int runInfo(const std::vector<std::string>& args) {
     std::string path;
     bool json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--plugin" || a.rfind("--plugin=", 0) == 0) {
-            if (a == "--plugin" && i + 1 >= args.size()) {
-                std::cerr << "glintary info: --plugin needs a path\n";
-                return 2;
-            }
-            path = a == "--plugin" ? args[++i] : a.substr(std::strlen("--plugin="));
-            if (path.empty()) {
-                std::cerr << "glintary info: --plugin needs a path\n";
-                return 2;
-            }
-        } else if (a == "--help" || a == "-h") {
-            std::cout << "usage: " << kInfoUsage;
-            return 0;
-        } else {
-            std::cerr << "glintary info: unknown argument '" << a << "' (usage: glintary info [--plugin PATH] [--json])\n";
-            return 2;
-        }
-    }
+    CLI::App app("Prints the identity, capabilities and parameters of an FFGL 2 plugin module.", "glintary info");
+    setUpCommandParser(app);
+    app.add_option("--plugin", path, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
+    app.add_flag("--json", json, "machine-readable output");
+    if (const std::optional<int> code = parseCommandLine(app, "info", args)) return *code;
+    if (app.count("--plugin") > 0 && path.empty()) return usageError("info", "--plugin needs a path");
     if (path.empty()) path = defaultPluginPath();
 
     std::string error;
     std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error);
-    if (!session) {
-        std::cerr << "glintary info: " << error << '\n';
-        return 1;
-    }
+    if (!session) return failure("info", error);
     Report report;
     report.module = path;
     if (!readReport(*session, report)) return 1;

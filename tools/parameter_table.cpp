@@ -72,6 +72,13 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
     return p;
 }
 
+std::vector<Parameter> readParameterTable(host::PluginModule& plugin) {
+    std::vector<Parameter> table;
+    const uint32_t count = plugin.numParameters();
+    for (uint32_t i = 0; count != FF_FAIL && i < count; ++i) table.push_back(readParameter(plugin, i));
+    return table;
+}
+
 std::string defaultPluginPath() {
     const std::string exe = host::executablePath();
     const size_t slash = exe.find_last_of("/\\");  // Windows paths separate with backslashes

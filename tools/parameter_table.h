@@ -42,6 +42,8 @@ const char* typeName(uint32_t type);
 
 // Name, type, range, default, group, display name and option elements of parameter i.
 Parameter readParameter(host::PluginModule& plugin, uint32_t i);
+// Every parameter, in index order (none when the plugin's count answers FF_FAIL).
+std::vector<Parameter> readParameterTable(host::PluginModule& plugin);
 
 // Ovrin_Glintary next to the running program.
 std::string defaultPluginPath();

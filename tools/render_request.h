@@ -1,16 +1,14 @@
-// What `glintary render` was asked to do, read from its command line, and the plugin set up for
-// it. Shared by the still path (render_command.cpp) and the video path (video_render.cpp).
+// What `glintary render` was asked to do, read from its command line. Shared by the still path
+// (render_command.cpp) and the video path (video_render.cpp).
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame_rate.h"
-#include "host/host_session.h"
 #include "media_kind.h"
-#include "parameter_assignment.h"
-#include "parameter_table.h"
+#include "plugin_setup.h"
 
 namespace tools {
 
@@ -31,28 +29,8 @@ struct RenderRequest {
 // --frames / --duration.
 bool isMotionRequest(const RenderRequest& request);
 
-// "WxH" with each side from 1 to 16384.
-bool parseSize(const std::string& text, int* width, int* height);
-
-// Parses the arguments after "render". Returns -1 when parsing succeeded, 0 for --help (the caller
-// prints the usage), or 2 after a usage error, whose one-line message is already printed.
-int parseRenderRequest(const std::vector<std::string>& args, RenderRequest* request);
-
-// The plugin ready for rendering: its session (context current), its parameter table and the
-// assignments of the preset followed by those of --set.
-struct PluginSetup {
-    std::unique_ptr<host::HostSession> session;
-    std::vector<Parameter> table;
-    std::vector<Assignment> assignments;
-};
-
-// Loads and initialises the module, reads its table and resolves the preset and the --set
-// values. Returns -1 on success, otherwise the exit code after printing the one-line reason
-// prefixed with `command` (1: module or preset file; 2: a --set value).
-int setUpPlugin(const char* command, const std::string& pluginPath, const std::string& presetPath,
-                const std::vector<std::string>& sets, PluginSetup* setup);
-
-// Deinitialises the plugin and prints a warning for each broken context-contract rule.
-void closePlugin(const char* command, PluginSetup* setup);
+// Parses the arguments after "render". Nothing when parsing succeeded; otherwise the exit code:
+// 0 after printing --help, 2 after a usage error, whose one-line message is already printed.
+std::optional<int> parseRenderRequest(const std::vector<std::string>& args, RenderRequest* request);
 
 }  // namespace tools

@@ -7,6 +7,7 @@
 #include "host/host_session.h"
 #include "parameter_assignment.h"
 #include "picture.h"
+#include "picture_conversion.h"  // unpremultiply(), which the output goes through
 
 namespace tools {
 
@@ -15,9 +16,5 @@ namespace tools {
 // straight-alpha picture. False and *error on failure; the instance is gone either way.
 bool renderStill(host::HostSession& session, const Picture& input, int width, int height,
                  const std::vector<Assignment>& assignments, Picture* output, std::string* error);
-
-// Premultiplied float RGBA, bottom row first (as GL reads back), to an 8-bit straight-alpha
-// picture, top row first.
-Picture unpremultiply(const std::vector<float>& rgba, int width, int height);
 
 }  // namespace tools

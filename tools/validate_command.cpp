@@ -3,6 +3,7 @@
 // the hidden option --check-unit), on its own GL context: a plugin that crashes ends only that
 // process, and the report names the call it crashed in. A fork would not do: a process that holds
 // a software GL context has worker threads a fork does not copy.
+#include "command_line.h"
 #include "commands.h"
 #include "parameter_table.h"
 #include "validate/check_process.h"
@@ -13,21 +14,11 @@
 #include "host/platform.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
 namespace tools {
-
-const char* const kValidateUsage =
-    "glintary validate [MODULE] [--strict] [--json] [--seconds N]\n"
-    "  Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
-    "  identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
-    "  stability, output sanity, timing. Every check says pass, warn or fail with what it saw.\n"
-    "  MODULE        the module (default: Ovrin_Glintary next to this program)\n"
-    "  --strict      warnings fail the run too\n"
-    "  --json        the report as JSON on stdout\n"
-    "  --seconds N   how long the leak soak runs (default 10; it runs at least 8 cycles)\n"
-    "  Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.\n";
 
 namespace {
 
@@ -38,45 +29,39 @@ struct Arguments {
     std::string checkUnit;  // set in a check process
 };
 
-bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std::string* error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* option) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                *error = std::string(option) + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--strict") {
-            parsed->strict = true;
-        } else if (a == "--json") {
-            parsed->json = true;
-        } else if (a == "--seconds") {
-            const std::string* text = value("--seconds");
-            if (text == nullptr) return false;
-            char* end = nullptr;
-            const double seconds = std::strtod(text->c_str(), &end);
-            if (text->empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 || seconds > 86400.0) {
-                *error = "--seconds takes a number of seconds from 0 to 86400, not '" + *text + "'";
-                return false;
-            }
-            parsed->options.seconds = seconds;
-        } else if (a == "--check-unit") {
-            const std::string* text = value("--check-unit");
-            if (text == nullptr) return false;
-            parsed->checkUnit = *text;
-        } else if (!a.empty() && a[0] == '-') {
-            *error = "unknown option '" + a + "'";
-            return false;
-        } else if (parsed->module.empty()) {
-            parsed->module = a;
-        } else {
-            *error = "one module at a time ('" + parsed->module + "' and '" + a + "')";
-            return false;
-        }
+// Nothing when the arguments are good; otherwise the exit code (0 after --help, 2 after the line).
+std::optional<int> parseArguments(const std::vector<std::string>& args, Arguments* parsed) {
+    std::vector<std::string> modules;
+    std::string secondsText;
+    CLI::App app(
+        "Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
+        "identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
+        "stability, output sanity, timing. Every check says pass, warn or fail with what it saw.",
+        "glintary validate");
+    setUpCommandParser(app);
+    app.footer("Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.");
+    app.add_option("MODULE", modules, "the module (default: Ovrin_Glintary next to this program)")->type_name("");
+    app.add_flag("--strict", parsed->strict, "warnings fail the run too");
+    app.add_flag("--json", parsed->json, "the report as JSON on stdout");
+    app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 8 cycles)")
+        ->type_name("N");
+    // The check-process protocol: how this program starts itself for one group of checks. Not for users,
+    // so it has no help line.
+    app.add_option("--check-unit", parsed->checkUnit)->group("");
+    if (const std::optional<int> code = parseCommandLine(app, "validate", args)) return code;
+
+    if (modules.size() > 1)
+        return usageError("validate", "one module at a time ('" + modules[0] + "' and '" + modules[1] + "')");
+    if (!modules.empty()) parsed->module = modules[0];
+    if (app.count("--seconds") > 0) {
+        char* end = nullptr;
+        const double seconds = std::strtod(secondsText.c_str(), &end);
+        if (secondsText.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 || seconds > 86400.0)
+            return usageError("validate",
+                              "--seconds takes a number of seconds from 0 to 86400, not '" + secondsText + "'");
+        parsed->options.seconds = seconds;
     }
-    return true;
+    return std::nullopt;
 }
 
 // The failure line for a check that a crashed, hung or failed check process did not report.
@@ -100,11 +85,7 @@ std::string secondsText(double seconds) {
 
 int runValidate(const std::vector<std::string>& args) {
     Arguments arguments;
-    std::string error;
-    if (!parseArguments(args, &arguments, &error)) {
-        std::cerr << "glintary validate: " << error << "\n" << kValidateUsage;
-        return 2;
-    }
+    if (const std::optional<int> code = parseArguments(args, &arguments)) return *code;
     if (arguments.module.empty()) arguments.module = defaultPluginPath();
     if (!arguments.checkUnit.empty())
         return validate::runCheckProcessMain(arguments.checkUnit, arguments.module, arguments.options);

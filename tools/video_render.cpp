@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "clip_renderer.h"
+#include "command_line.h"
 #include "ffmpeg_video.h"
 #include "interrupt_watcher.h"
 #include "picture.h"
@@ -33,15 +34,8 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 360;
 const FrameRate kDefaultRate{25, 1};
 
-int failure(const std::string& message) {
-    std::cerr << "glintary render: " << message << '\n';
-    return 1;
-}
-
-int usageError(const std::string& message) {
-    std::cerr << "glintary render: " << message << '\n';
-    return 2;
-}
+int failure(const std::string& message) { return tools::failure("render", message); }
+int usageError(const std::string& message) { return tools::usageError("render", message); }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -239,8 +233,7 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     }
 
     PluginSetup setup;
-    const int setupCode = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup);
-    if (setupCode != -1) return setupCode;
+    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
 
     PartialOutput output(r.output, format.sequence);
     if (!output.prepare(&error)) {
@@ -333,12 +326,10 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     }
     const Clock::time_point finishStart = Clock::now();
     if (ok && !InterruptWatcher::interrupted()) {
-        encoder.process().closeStdin();
-        while (!encoder.process().hasEnded() && !InterruptWatcher::interrupted())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The encoder stays watched until it is reaped, so Ctrl-C while it finishes still ends it.
+        ok = encoder.finish(&error, &InterruptWatcher::interrupted);
         if (!InterruptWatcher::interrupted()) {
             watchedEncoder->forget();
-            ok = encoder.finish(&error);
             if (!ok) error = "cannot write '" + r.output + "': " + error;
         }
     }

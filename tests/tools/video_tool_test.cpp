@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -257,19 +258,48 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
     }
 }
 
+// An encoder that dies partway through the frames. Each dies on an event, never on timing: the
+// real ffmpeg under a file-size limit of zero dies at its first write to the file (how much it
+// writes before the end depends on the frames' content, which follows the plugin's real-time
+// clock, so a larger limit is passed early or only at the end); and a stand-in takes one small
+// frame and dies while the others may still wait in the pipe. The limit binds the encoder alone:
+// the tool's driver may write a shader cache. Whether the tool meets the broken pipe or the
+// encoder's exit status first, it says the same.
 TEST_F(VideoTool, EncoderThatDiesMidwayIsNoticed) {
-    // A file-size limit kills ffmpeg (SIGXFSZ) once the output passes 64 KiB, several frames in.
-    const auto start = std::chrono::steady_clock::now();
-    const host_test::RunResult r = host_test::run("ulimit -c 0; ulimit -f 128; exec " + kTool +
-                                                  " render --frames 400 --fps 1000 --size 320x180 -o " +
-                                                  shellQuote(dir.path("big.mp4")));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("cannot write '" + dir.path("big.mp4") + "': ffmpeg stopped taking frames (killed by signal"),
-              std::string::npos)
-        << r.err;
-    EXPECT_LT(elapsed, 120.0) << "no hang";
-    EXPECT_TRUE(dir.entries().empty()) << "the partial file is removed";
+    std::string ffmpeg = host_test::run("command -v ffmpeg").out;
+    while (!ffmpeg.empty() && ffmpeg.back() == '\n') ffmpeg.pop_back();
+    ASSERT_FALSE(ffmpeg.empty());
+    struct Case {
+        const char* name;
+        std::string encoder;    // the script found as "ffmpeg" on PATH
+        std::string arguments;  // frames larger than the pipe holds, or small enough to wait in it
+    };
+    const Case cases[] = {
+        {"ffmpeg past a file-size limit", "ulimit -c 0; ulimit -f 0; exec " + shellQuote(ffmpeg) + " \"$@\"",
+         "--frames 400 --size 320x180"},
+        {"an encoder that ends after one frame",
+         "dd bs=9216 count=1 iflag=fullblock of=/dev/null 2>/dev/null; kill -XFSZ $$", "--frames 6 --size 64x36"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir bin;
+        {
+            std::ofstream script(bin.path("ffmpeg"));
+            script << "#!/bin/sh\n" << c.encoder << '\n';
+        }
+        ASSERT_EQ(chmod(bin.path("ffmpeg").c_str(), 0755), 0);
+        const auto start = std::chrono::steady_clock::now();
+        const host_test::RunResult r = host_test::run("PATH=" + shellQuote(bin.dir()) + ":\"$PATH\" exec " + kTool +
+                                                      " render -q " + c.arguments + " -o " +
+                                                      shellQuote(dir.path("big.mp4")));
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("cannot write '" + dir.path("big.mp4") + "': ffmpeg stopped taking frames (killed by signal"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_LT(elapsed, 120.0) << "no hang";
+        EXPECT_TRUE(dir.entries().empty()) << "the partial file is removed";
+    }
 }
 
 TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {

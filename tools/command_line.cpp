@@ -1,0 +1,60 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+namespace tools {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+int report(const std::string& command, const std::string& message, int code) {
+    std::cerr << "glintary " << command << ": " << message << '\n';
+    return code;
+}
+
+}  // namespace
+
+int failure(const std::string& command, const std::string& message) { return report(command, message, 1); }
+int usageError(const std::string& command, const std::string& message) { return report(command, message, 2); }
+
+void setUpCommandParser(CLI::App& app) {
+    // Unknown options are collected rather than thrown, so the message can name them our way.
+    app.allow_extras();
+}
+
+std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, const std::vector<std::string>& args) {
+    const std::string seeHelp = " (see glintary " + command + " --help)";
+    std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // CLI11's own wording, on one line, in our form and with our exit code.
+        std::string message = e.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        return usageError(command, message + seeHelp);
+    }
+    const std::vector<std::string> unknown = app.remaining();
+    if (!unknown.empty()) return usageError(command, "unknown option '" + unknown.front() + "'" + seeHelp);
+    return std::nullopt;
+}
+
+bool parseSize(const std::string& text, int* width, int* height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    char* end = nullptr;
+    long w = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x) return false;
+    long h = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace tools
