@@ -17,9 +17,8 @@ TEST(HostThreads, TwoThreadsWithTheirOwnContextsEachRenderTheSoloFrame) {
     auto solo = host::HostSession::open(HABITS_MODULE_PATH, &error);
     ASSERT_TRUE(solo) << error;
     ASSERT_EQ(solo->plugin().initialise(), FF_SUCCESS);  // once, on the host's main thread
-    const std::vector<uint8_t> soloFrame = host_test::renderFirstFrame(*solo, kWidth, kHeight);
-    ASSERT_EQ(soloFrame.size(), size_t(kWidth) * kHeight * 4);
 
+    // The threads create the module's first instances: they are the ones that load its GL entry points.
     constexpr int kThreads = 2;
     std::vector<uint8_t> frames[kThreads];
     std::atomic<int> ready{0};
@@ -34,8 +33,9 @@ TEST(HostThreads, TwoThreadsWithTheirOwnContextsEachRenderTheSoloFrame) {
     std::thread threads[kThreads] = {std::thread(renderOnThisThread, 0), std::thread(renderOnThisThread, 1)};
     for (std::thread& thread : threads) thread.join();
 
+    const std::vector<uint8_t> soloFrame = host_test::renderFirstFrame(*solo, kWidth, kHeight);
+    ASSERT_EQ(soloFrame.size(), size_t(kWidth) * kHeight * 4);
     for (int i = 0; i < kThreads; ++i) EXPECT_EQ(frames[i], soloFrame) << "thread " << i;
-    solo->makeCurrent();
     EXPECT_EQ(solo->plugin().deinitialise(), FF_SUCCESS);
 }
 
