@@ -20,8 +20,8 @@ public:
     static std::unique_ptr<GlContext> createHeadless(std::string* error);
     // The same, with a default framebuffer (framebuffer 0) of width x height RGBA8 pixels that
     // can be drawn into and read back, like the window a host draws straight into. Linux: an EGL
-    // pbuffer surface (no X needed). Windows: a WGL pbuffer, or a shown window where the driver
-    // offers no pbuffers (a hidden window's pixels are undefined).
+    // pbuffer surface (no X needed). Windows: a shown, top-most, borderless window of that size (a
+    // hidden window's pixels are undefined).
     static std::unique_ptr<GlContext> createWithDefaultFramebuffer(int width, int height, std::string* error);
 
     // Makes the context current on the calling thread (cheap when it already is). A context is

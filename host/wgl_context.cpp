@@ -2,8 +2,9 @@
 // device context with a pixel format, which only a window provides; each GlContext owns its window.
 // The core context comes from wglCreateContextAttribsARB, an entry point that a temporary legacy
 // context on the same window has to be current to look up. A context with a default framebuffer
-// draws into a WGL pbuffer of that size (WGL_ARB_pbuffer), or, where the driver offers none, into
-// a shown window of that size: a hidden window's pixels are undefined.
+// draws into a shown, top-most, borderless window of that size: a hidden window's pixels are
+// undefined. (Not a WGL pbuffer: under Wine on Xvfb, drawing into one ends the process with an X
+// error.)
 #include "host/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -23,47 +24,6 @@ constexpr int kWglContextProfileMask = 0x9126;
 constexpr int kWglContextCoreProfileBit = 0x0001;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC dc, HGLRC share, const int* attributes);
 
-// From WGL_ARB_pixel_format and WGL_ARB_pbuffer.
-constexpr int kWglDrawToPbuffer = 0x202D;
-constexpr int kWglSupportOpenGl = 0x2010;
-constexpr int kWglPixelType = 0x2013;
-constexpr int kWglTypeRgba = 0x202B;
-constexpr int kWglColorBits = 0x2014;
-constexpr int kWglAlphaBits = 0x201B;
-DECLARE_HANDLE(HPBUFFER);
-using ChoosePixelFormatFn = BOOL(WINAPI*)(HDC dc, const int* attributes, const FLOAT* floatAttributes, UINT maxFormats,
-                                          int* formats, UINT* count);
-using CreatePbufferFn = HPBUFFER(WINAPI*)(HDC dc, int format, int width, int height, const int* attributes);
-using GetPbufferDcFn = HDC(WINAPI*)(HPBUFFER pbuffer);
-using ReleasePbufferDcFn = int(WINAPI*)(HPBUFFER pbuffer, HDC dc);
-using DestroyPbufferFn = BOOL(WINAPI*)(HPBUFFER pbuffer);
-
-// The WGL extension entry points this file uses; null where the driver lacks them.
-struct WglFunctions {
-    CreateContextAttribsFn createContextAttribs = nullptr;
-    ChoosePixelFormatFn choosePixelFormat = nullptr;
-    CreatePbufferFn createPbuffer = nullptr;
-    GetPbufferDcFn getPbufferDc = nullptr;
-    ReleasePbufferDcFn releasePbufferDc = nullptr;
-    DestroyPbufferFn destroyPbuffer = nullptr;
-    bool hasPbuffers() const {
-        return choosePixelFormat && createPbuffer && getPbufferDc && releasePbufferDc && destroyPbuffer;
-    }
-};
-
-// A pbuffer and its device context, freed with the context that draws into it.
-struct Pbuffer {
-    HPBUFFER handle = nullptr;
-    HDC dc = nullptr;
-    ReleasePbufferDcFn releaseDc = nullptr;
-    DestroyPbufferFn destroy = nullptr;
-    void free() {
-        if (!handle) return;
-        releaseDc(handle, dc);
-        destroy(handle);
-        handle = nullptr;
-    }
-};
 
 const char* const kWindowClass = "GlintaryHostGlWindow";
 
@@ -95,21 +55,18 @@ HMODULE openGl32() {
 
 class WglContext final : public GlContext {
 public:
-    // Draws into the window's device context, or into the pbuffer's when one is given.
-    WglContext(HWND window, HDC dc, HGLRC context, Pbuffer pbuffer = {})
-        : window_(window), dc_(dc), context_(context), pbuffer_(pbuffer), drawDc_(pbuffer.handle ? pbuffer.dc : dc) {}
+    WglContext(HWND window, HDC dc, HGLRC context) : window_(window), dc_(dc), context_(context) {}
 
     ~WglContext() override {
         if (wglGetCurrentContext() == context_) wglMakeCurrent(nullptr, nullptr);
         wglDeleteContext(context_);
-        pbuffer_.free();
         ReleaseDC(window_, dc_);
         DestroyWindow(window_);
     }
 
     bool makeCurrent() override {
-        if (wglGetCurrentContext() == context_ && wglGetCurrentDC() == drawDc_) return true;
-        return wglMakeCurrent(drawDc_, context_) == TRUE;
+        if (wglGetCurrentContext() == context_ && wglGetCurrentDC() == dc_) return true;
+        return wglMakeCurrent(dc_, context_) == TRUE;
     }
 
     void* procAddress(const char* name) override {
@@ -125,8 +82,6 @@ private:
     HWND window_;
     HDC dc_;
     HGLRC context_;
-    Pbuffer pbuffer_;
-    HDC drawDc_;
 };
 
 // A window and its device context with an RGBA8 pixel format that supports OpenGL: hidden and
@@ -163,65 +118,26 @@ bool createWindow(HWND* window, HDC* dc, std::string* why, int width = 0, int he
     return true;
 }
 
-// Looks up the WGL extension entry points through a temporary legacy context on dc (which has a
-// pixel format), leaving the calling thread's binding as it was.
-bool loadWglFunctions(HDC dc, WglFunctions* functions, std::string* why) {
+// Looks up wglCreateContextAttribsARB through a temporary legacy context on dc (which has a pixel
+// format), leaving the calling thread's binding as it was; null (and *why) when that fails.
+CreateContextAttribsFn lookUpCreateContextAttribs(HDC dc, std::string* why) {
     const HGLRC previous = wglGetCurrentContext();
     const HDC previousDc = wglGetCurrentDC();
     HGLRC legacy = wglCreateContext(dc);
     if (!legacy || !wglMakeCurrent(dc, legacy)) {
         *why = lastErrorText("wglCreateContext");
         if (legacy) wglDeleteContext(legacy);
-        return false;
+        return nullptr;
     }
-    auto lookUp = [](const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); };
-    functions->createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(lookUp("wglCreateContextAttribsARB"));
-    functions->choosePixelFormat = reinterpret_cast<ChoosePixelFormatFn>(lookUp("wglChoosePixelFormatARB"));
-    functions->createPbuffer = reinterpret_cast<CreatePbufferFn>(lookUp("wglCreatePbufferARB"));
-    functions->getPbufferDc = reinterpret_cast<GetPbufferDcFn>(lookUp("wglGetPbufferDCARB"));
-    functions->releasePbufferDc = reinterpret_cast<ReleasePbufferDcFn>(lookUp("wglReleasePbufferDCARB"));
-    functions->destroyPbuffer = reinterpret_cast<DestroyPbufferFn>(lookUp("wglDestroyPbufferARB"));
+    auto createContextAttribs =
+        reinterpret_cast<CreateContextAttribsFn>(reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
     wglMakeCurrent(previousDc, previous);
     wglDeleteContext(legacy);
-    if (!functions->createContextAttribs) {
-        *why = "the driver offers no wglCreateContextAttribsARB";
-        return false;
-    }
-    return true;
+    if (!createContextAttribs) *why = "the driver offers no wglCreateContextAttribsARB";
+    return createContextAttribs;
 }
 
-HGLRC createCoreContext(const WglFunctions& functions, HDC dc, std::string* why) {
-    const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
-                              kWglContextProfileMask, kWglContextCoreProfileBit, 0};
-    HGLRC context = functions.createContextAttribs(dc, nullptr, attributes);
-    if (!context) *why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");
-    return context;
-}
-
-// A width x height RGBA8 pbuffer; false (and *why) when the driver cannot make one.
-bool createPbuffer(const WglFunctions& functions, HDC dc, int width, int height, Pbuffer* pbuffer, std::string* why) {
-    const int wanted[] = {kWglDrawToPbuffer, TRUE, kWglSupportOpenGl, TRUE, kWglPixelType, kWglTypeRgba,
-                          kWglColorBits,     32,   kWglAlphaBits,     8,    0};
-    int format = 0;
-    UINT count = 0;
-    if (!functions.choosePixelFormat(dc, wanted, nullptr, 1, &format, &count) || count == 0) {
-        *why = "no pixel format for an RGBA8 pbuffer";
-        return false;
-    }
-    const int noAttributes[] = {0};
-    pbuffer->handle = functions.createPbuffer(dc, format, width, height, noAttributes);
-    if (!pbuffer->handle) {
-        *why = lastErrorText("wglCreatePbufferARB");
-        return false;
-    }
-    pbuffer->dc = functions.getPbufferDc(pbuffer->handle);
-    pbuffer->releaseDc = functions.releasePbufferDc;
-    pbuffer->destroy = functions.destroyPbuffer;
-    return true;
-}
-
-// The context on a hidden window, drawing into a pbuffer of width x height when width > 0; where
-// pbuffers are missing, on a shown window of that size instead.
+// The context on a hidden window, or on a shown window of width x height when width > 0.
 std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
     const bool wantFramebuffer = width > 0;
     auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
@@ -237,35 +153,25 @@ std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
     HWND window = nullptr;
     HDC dc = nullptr;
     std::string why;
-    if (!createWindow(&window, &dc, &why)) return fail(why);
+    if (!createWindow(&window, &dc, &why, width, height)) return fail(why);
     auto discardWindow = [&] {
         ReleaseDC(window, dc);
         DestroyWindow(window);
     };
-    WglFunctions functions;
-    if (!loadWglFunctions(dc, &functions, &why)) {
+    const CreateContextAttribsFn createContextAttribs = lookUpCreateContextAttribs(dc, &why);
+    if (!createContextAttribs) {
         discardWindow();
         return fail(why);
     }
-
-    Pbuffer pbuffer;
-    if (wantFramebuffer && functions.hasPbuffers()) {
-        if (!createPbuffer(functions, dc, width, height, &pbuffer, &why)) {
-            discardWindow();
-            return fail(why);
-        }
-    } else if (wantFramebuffer) {
-        // No pbuffers: a shown window of the wanted size replaces the hidden one.
-        discardWindow();
-        if (!createWindow(&window, &dc, &why, width, height)) return fail(why);
-    }
-    HGLRC context = createCoreContext(functions, pbuffer.handle ? pbuffer.dc : dc, &why);
+    const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
+                              kWglContextProfileMask, kWglContextCoreProfileBit, 0};
+    HGLRC context = createContextAttribs(dc, nullptr, attributes);
     if (!context) {
-        pbuffer.free();
+        why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");
         discardWindow();
         return fail(why);
     }
-    auto result = std::make_unique<WglContext>(window, dc, context, pbuffer);
+    auto result = std::make_unique<WglContext>(window, dc, context);
     if (!result->makeCurrent()) return fail(lastErrorText("wglMakeCurrent"));
     return result;
 }
