@@ -29,7 +29,7 @@ function(glintary_add_module target)
     return()
   endif()
   target_link_options(${target} PRIVATE -Wl,--version-script=${ARG_EXPORTS_MAP})
-  if(NOT GLINTARY_SANITIZE)
+  if(NOT GLINTARY_SANITIZE AND NOT GLINTARY_TSAN)  # a sanitizer's runtime lives in the host program
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   set_target_properties(${target} PROPERTIES

@@ -2,7 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "framework/Log.h"
 #include "framework/TestSeams.h"
@@ -10,9 +12,12 @@
 namespace fx {
 namespace {
 
-// The one process-wide entry-points-loaded flag. Hosts initialise instances from one thread at a
-// time, so a plain bool suffices.
-bool gEntryPointsLoaded = false;
+// The one process-wide entry-points-loaded flag. Hosts may create instances on several threads at
+// once (each with its own context), so the flag is atomic and the loading itself runs under a lock:
+// one thread loads, the others wait for it and then see the flag. A failed load leaves the flag
+// false, so the next call tries again.
+std::atomic<bool> gEntryPointsLoaded{false};
+std::mutex gLoadingMutex;
 
 #if defined(FX_TEST_SEAMS)
 uint32_t gForcedLoaderError = 0;
@@ -21,7 +26,9 @@ uint32_t gForcedLoaderError = 0;
 }  // namespace
 
 bool loadGlEntryPoints() {
-    if (gEntryPointsLoaded) return true;
+    if (gEntryPointsLoaded.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(gLoadingMutex);
+    if (gEntryPointsLoaded.load(std::memory_order_relaxed)) return true;  // another thread loaded them meanwhile
 
     glewExperimental = GL_TRUE;  // load every entry point the driver offers, core profile included
     GLenum error = glewInit();
@@ -37,7 +44,7 @@ bool loadGlEntryPoints() {
         return false;
     }
     glGetError();  // drop an error the loader's own queries may have left pending
-    gEntryPointsLoaded = true;
+    gEntryPointsLoaded.store(true, std::memory_order_release);  // publishes the loaded table
     return true;
 }
 
@@ -45,8 +52,9 @@ bool loadGlEntryPoints() {
 namespace testing {
 
 void setGlLoaderFailure(uint32_t glewError) {
+    std::lock_guard<std::mutex> lock(gLoadingMutex);
     gForcedLoaderError = glewError;
-    gEntryPointsLoaded = false;
+    gEntryPointsLoaded.store(false, std::memory_order_release);
 }
 
 }  // namespace testing

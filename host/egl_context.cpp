@@ -1,6 +1,7 @@
 // GlContext on Linux: an EGL OpenGL 4.1 core context on Mesa's surfaceless platform, made current
 // without any surface. Falls back to the default display and to a 1x1 pbuffer where the
-// surfaceless or config-less extensions are missing.
+// surfaceless or config-less extensions are missing. A context with a default framebuffer gets a
+// pbuffer surface of the wanted size, which the surfaceless platform provides too.
 #include "host/platform.h"
 
 #include <EGL/egl.h>
@@ -42,7 +43,10 @@ public:
         eglDestroyContext(display_, context_);
     }
 
-    bool makeCurrent() override { return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE; }
+    bool makeCurrent() override {
+        if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == surface_) return true;
+        return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+    }
 
     void* procAddress(const char* name) override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
@@ -65,13 +69,19 @@ EGLDisplay openDisplay() {
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
-}  // namespace
-
-std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
+// A context with a pbuffer of width x height when width > 0, otherwise without a surface where the
+// driver allows it.
+std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
+    const bool wantSurface = width > 0;
     auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
-        if (error) *error = "cannot create a headless OpenGL 4.1 context: " + text;
+        if (error)
+            *error = (wantSurface ? "cannot create an OpenGL 4.1 context with a " + std::to_string(width) + "x" +
+                                        std::to_string(height) + " default framebuffer: "
+                                  : std::string("cannot create a headless OpenGL 4.1 context: ")) +
+                     text;
         return nullptr;
     };
+    if (wantSurface && height <= 0) return fail("the size must be positive");
 
     EGLDisplay display = openDisplay();
     if (display == EGL_NO_DISPLAY) return fail("no EGL display");
@@ -84,7 +94,7 @@ std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
     const bool surfaceless = hasExtension(extensions, "EGL_KHR_surfaceless_context");
 
     EGLConfig config = EGL_NO_CONFIG_KHR;
-    if (!configless || !surfaceless) {
+    if (wantSurface || !configless || !surfaceless) {
         const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
                                  EGL_RED_SIZE,        8,              EGL_GREEN_SIZE,   8,
                                  EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE,   8,
@@ -100,8 +110,8 @@ std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
     if (context == EGL_NO_CONTEXT) return fail(eglErrorText("eglCreateContext (OpenGL 4.1 core)"));
 
     EGLSurface surface = EGL_NO_SURFACE;
-    if (!surfaceless) {
-        const EGLint size[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    if (wantSurface || !surfaceless) {
+        const EGLint size[] = {EGL_WIDTH, wantSurface ? width : 1, EGL_HEIGHT, wantSurface ? height : 1, EGL_NONE};
         surface = eglCreatePbufferSurface(display, config, size);
         if (surface == EGL_NO_SURFACE) {
             std::string text = eglErrorText("eglCreatePbufferSurface");
@@ -113,6 +123,18 @@ std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
     auto result = std::make_unique<EglContext>(display, context, surface);
     if (!result->makeCurrent()) return fail(eglErrorText("eglMakeCurrent"));
     return result;
+}
+
+}  // namespace
+
+std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) { return create(0, 0, error); }
+
+std::unique_ptr<GlContext> GlContext::createWithDefaultFramebuffer(int width, int height, std::string* error) {
+    if (width <= 0) {
+        if (error) *error = "cannot create an OpenGL 4.1 context with a default framebuffer: the size must be positive";
+        return nullptr;
+    }
+    return create(width, height, error);
 }
 
 }  // namespace host

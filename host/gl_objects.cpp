@@ -94,6 +94,14 @@ bool HostFramebuffer::create(const GlApi& gl, int width, int height, GLenum inte
     return fail(error, "host framebuffer incomplete: status " + glEnumName(status));
 }
 
+void HostFramebuffer::wrapDefault(const GlApi& gl, int width, int height) {
+    release();
+    gl_ = &gl;
+    width_ = width;
+    height_ = height;
+    format_ = GL_RGBA8;
+}
+
 void HostFramebuffer::release() {
     if (fbo_) gl_->DeleteFramebuffers(1, &fbo_);
     if (texture_) gl_->DeleteTextures(1, &texture_);
@@ -113,13 +121,13 @@ void HostFramebuffer::read(GLenum type, void* out) const {
 
 std::vector<uint8_t> HostFramebuffer::readRgba8() const {
     std::vector<uint8_t> pixels(size_t(width_) * size_t(height_) * 4);
-    if (fbo_) read(GL_UNSIGNED_BYTE, pixels.data());
+    if (gl_ && !pixels.empty()) read(GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
 std::vector<float> HostFramebuffer::readRgbaF() const {
     std::vector<float> pixels(size_t(width_) * size_t(height_) * 4);
-    if (fbo_) read(GL_FLOAT, pixels.data());
+    if (gl_ && !pixels.empty()) read(GL_FLOAT, pixels.data());
     return pixels;
 }
 

@@ -26,6 +26,10 @@ public:
     // internalFormat GL_RGBA8 or GL_RGBA32F. The content starts as transparent black. Replaces
     // (releases) whatever this object held. False and *error on failure.
     bool create(const GlApi& gl, int width, int height, GLenum internalFormat = GL_RGBA8, std::string* error = nullptr);
+    // Stands for the lower-left width x height of framebuffer 0 of the current context (a window,
+    // or GlContext::createWithDefaultFramebuffer's surface), RGBA8: fbo() is 0, reads read that
+    // area, and release() frees nothing. Replaces (releases) whatever this object held.
+    void wrapDefault(const GlApi& gl, int width, int height);
     void release();
 
     GLuint fbo() const { return fbo_; }

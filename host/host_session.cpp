@@ -7,13 +7,33 @@
 
 namespace host {
 
-std::unique_ptr<HostSession> HostSession::open(const std::string& modulePath, std::string* error) {
+std::unique_ptr<HostSession> HostSession::open(const std::string& modulePath, std::string* error,
+                                               const SessionOptions& options) {
     std::unique_ptr<HostSession> session(new HostSession());
+    session->options_ = options;
     session->plugin_ = PluginModule::load(modulePath, error);
     if (!session->plugin_) return nullptr;
-    session->context_ = GlContext::createHeadless(error);
+    const bool window = options.windowWidth > 0 || options.windowHeight > 0;
+    session->context_ = window ? GlContext::createWithDefaultFramebuffer(options.windowWidth, options.windowHeight, error)
+                               : GlContext::createHeadless(error);
     if (!session->context_) return nullptr;
+    // Before the module's first call in this context: a module that relies on its host for GLEW
+    // gets it now.
+    if (options.hostGlew && session->plugin_->reliesOnHostGlew()) {
+        std::string why;
+        if (!session->plugin_->provideGlew(&why)) {
+            if (error) *error = "cannot provide GLEW (" + session->plugin_->hostGlewLibrary() + ") to the module: " + why;
+            return nullptr;
+        }
+        session->providedGlew_ = true;
+    }
     if (!session->gl_.load(*session->context_, error)) return nullptr;
+    if (window) {
+        // The window starts transparent black, like the framebuffers of headless instances.
+        session->gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        session->gl_.ClearColor(0, 0, 0, 0);
+        session->gl_.Clear(GL_COLOR_BUFFER_BIT);
+    }
     session->plugin_->setLogCallback(LogSink::callback());
     return session;
 }
@@ -28,7 +48,19 @@ HostSession::~HostSession() {
     plugin_.reset();  // unload the module while its context still exists
 }
 
+bool HostSession::makeTarget(HostFramebuffer& target, int width, int height, GLenum format) {
+    if (options_.windowWidth <= 0 && options_.windowHeight <= 0) return target.create(gl_, width, height, format, &lastError_);
+    if (width <= 0 || height <= 0 || width > options_.windowWidth || height > options_.windowHeight) {
+        lastError_ = "an instance of " + std::to_string(width) + "x" + std::to_string(height) + " does not fit the " +
+                     std::to_string(options_.windowWidth) + "x" + std::to_string(options_.windowHeight) + " window";
+        return false;
+    }
+    target.wrapDefault(gl_, width, height);
+    return true;
+}
+
 void HostSession::prepare(void* instance, GLuint* framebuffer, GLint viewport[4]) {
+    context_->makeCurrent();
     auto found = instances_.find(instance);
     if (found == instances_.end()) {
         *framebuffer = 0;
@@ -52,8 +84,9 @@ void HostSession::check(const char* call, GLuint framebuffer, const GLint viewpo
 }
 
 void* HostSession::instantiate(int width, int height, GLenum framebufferFormat) {
+    context_->makeCurrent();
     HostFramebuffer target;
-    if (!target.create(gl_, width, height, framebufferFormat, &lastError_)) return nullptr;
+    if (!makeTarget(target, width, height, framebufferFormat)) return nullptr;
     GLuint framebuffer = target.fbo();
     GLint viewport[4] = {0, 0, width, height};
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -91,11 +124,12 @@ FFResult HostSession::processFrameRecord(void* instance, const FFGLFrame* frame)
 }
 
 FFResult HostSession::resize(void* instance, int width, int height) {
+    context_->makeCurrent();
     auto found = instances_.find(instance);
     if (found != instances_.end()) {
         HostFramebuffer& target = found->second.target;
         const GLenum format = target.internalFormat();
-        if (!target.create(gl_, width, height, format, &lastError_)) return FF_FAIL;
+        if (!makeTarget(target, width, height, format)) return FF_FAIL;
     }
     const FFGLViewport record{0, 0, uint32_t(width), uint32_t(height)};
     return plugin_->resize(instance, record);
@@ -116,6 +150,10 @@ FFResult HostSession::deinstantiate(void* instance) {
     return result;
 }
 
-HostFramebuffer& HostSession::output(void* instance) { return instances_.at(instance).target; }
+HostFramebuffer& HostSession::output(void* instance) {
+    HostFramebuffer& target = instances_.at(instance).target;
+    context_->makeCurrent();
+    return target;
+}
 
 }  // namespace host

@@ -1,10 +1,12 @@
 // The host's platform interface: a headless OpenGL context and a loadable module. Linux implements
-// it with EGL (egl_context.cpp) and dlopen (posix_shared_library.cpp, posix_process.cpp); every
-// other host file uses only this header, so a Windows port (WGL, LoadLibrary) slots in behind it.
+// it with EGL (egl_context.cpp), dlopen (posix_shared_library.cpp, posix_process.cpp) and an ELF
+// reader (elf_needed_libraries.cpp); Windows with WGL and LoadLibrary (wgl_context.cpp,
+// win32_*.cpp). Every other host file uses only this header.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -14,8 +16,16 @@ public:
     virtual ~GlContext() = default;
 
     // Creates the context and makes it current on the calling thread; null (and *error) on failure.
+    // Every context is separate: no objects are shared with any other context.
     static std::unique_ptr<GlContext> createHeadless(std::string* error);
+    // The same, with a default framebuffer (framebuffer 0) of width x height RGBA8 pixels that
+    // can be drawn into and read back, like the window a host draws straight into. Linux: an EGL
+    // pbuffer surface (no X needed). Windows: a shown, top-most, borderless window of that size (a
+    // hidden window's pixels are undefined).
+    static std::unique_ptr<GlContext> createWithDefaultFramebuffer(int width, int height, std::string* error);
 
+    // Makes the context current on the calling thread (cheap when it already is). A context is
+    // current on at most one thread at a time.
     virtual bool makeCurrent() = 0;
     // Address of any GL entry point, null when the platform does not know it.
     virtual void* procAddress(const char* name) = 0;
@@ -37,6 +47,10 @@ public:
     // the loader's message) on failure. A path without a directory means the current directory.
     static std::unique_ptr<SharedLibrary> open(const std::string& path, std::string* error);
 
+    // Loads a library installed on the system by its file name (e.g. a soname), searched where
+    // the system's loader searches; null (and *error, the loader's message) on failure.
+    static std::unique_ptr<SharedLibrary> openInstalled(const std::string& name, std::string* error);
+
     virtual void* symbol(const char* name) = 0;
 
 protected:
@@ -44,6 +58,11 @@ protected:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 };
+
+// The libraries a module file names as needed at load time (ELF DT_NEEDED entries), in the
+// file's order, read from the file itself. Linux only: on Windows the list is always empty. False
+// (and *error) when the file cannot be read as a module.
+bool neededLibraries(const std::string& modulePath, std::vector<std::string>* names, std::string* error);
 
 // Absolute path of the running executable; empty when it cannot be found.
 std::string executablePath();

@@ -1,5 +1,6 @@
 #include "host/plugin_module.h"
 
+#include "host/host_glew.h"
 #include "host/platform.h"
 
 #include <vector>
@@ -19,10 +20,20 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
     module->plugMain_ = plugMain;
     module->setLogCallback_ = reinterpret_cast<FFSetLogCallbackFn>(library->symbol("SetLogCallback"));
     module->library_ = std::move(library);
+    // The file loaded, so it is a module; if its needed libraries cannot be read it is treated as
+    // one that loads its own entry points.
+    std::vector<std::string> needed;
+    if (neededLibraries(path, &needed, nullptr)) module->glewLibrary_ = systemGlewLibrary(needed);
     return module;
 }
 
 PluginModule::~PluginModule() = default;
+
+bool PluginModule::provideGlew(std::string* error) {
+    if (!reliesOnHostGlew()) return true;
+    if (!glew_) glew_ = HostGlew::open(glewLibrary_, error);
+    return glew_ && glew_->initialiseCurrentContext(error);
+}
 
 void* PluginModule::symbol(const char* name) { return library_->symbol(name); }
 

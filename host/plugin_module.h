@@ -14,6 +14,7 @@
 namespace host {
 
 class SharedLibrary;
+class HostGlew;
 
 // True when a pointer-typed answer is usable: not null and not FF_FAIL in the low half (no real
 // record or text lives at an address ending in 0xFFFFFFFF).
@@ -28,6 +29,18 @@ public:
     // plugMain" when the entry point is missing.
     static std::unique_ptr<PluginModule> load(const std::string& path, std::string* error);
     ~PluginModule();  // unloads the module; it calls nothing in it
+
+    // GLEW provided by the host (host_glew.h). A module that needs the system's shared GLEW
+    // (named among its needed libraries) expects its host to initialise GLEW in each context
+    // before its first GL call; hostGlewLibrary() is that library's soname, empty for modules that
+    // load their own entry points and always on Windows.
+    const std::string& hostGlewLibrary() const { return glewLibrary_; }
+    bool reliesOnHostGlew() const { return !glewLibrary_.empty(); }
+    // Initialises the module's GLEW in the current context: call it once in each context, before
+    // the module's first call there (initialise, 34, included). Loads the library on first use.
+    // True, doing nothing, for a module that does not rely on it; false (and *error: the loader's
+    // message or glewInit's error) on failure.
+    bool provideGlew(std::string* error);
 
     const std::string& path() const { return path_; }
     void* symbol(const char* name);  // any export, e.g. test-only functions of fixture modules
@@ -99,6 +112,8 @@ private:
     }
 
     std::string path_;
+    std::string glewLibrary_;
+    std::unique_ptr<HostGlew> glew_;  // declared before library_: the module is unloaded first
     std::unique_ptr<SharedLibrary> library_;
     FFPlugMainFn plugMain_ = nullptr;
     FFSetLogCallbackFn setLogCallback_ = nullptr;

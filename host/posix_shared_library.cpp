@@ -16,20 +16,27 @@ private:
     void* handle_;
 };
 
+std::unique_ptr<SharedLibrary> openFile(const std::string& file, std::string* error) {
+    dlerror();
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        if (error) *error = why ? why : ("cannot load " + file);
+        return nullptr;
+    }
+    return std::make_unique<PosixSharedLibrary>(handle);
+}
+
 }  // namespace
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string* error) {
     // dlopen searches the library path for a bare file name; a module named on the command line
     // means the file in the current directory.
-    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    dlerror();
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        if (error) *error = why ? why : ("cannot load " + path);
-        return nullptr;
-    }
-    return std::make_unique<PosixSharedLibrary>(handle);
+    return openFile(path.find('/') == std::string::npos ? "./" + path : path, error);
+}
+
+std::unique_ptr<SharedLibrary> SharedLibrary::openInstalled(const std::string& name, std::string* error) {
+    return openFile(name, error);  // a bare name: dlopen searches the loader's paths
 }
 
 }  // namespace host

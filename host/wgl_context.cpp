@@ -1,7 +1,10 @@
 // GlContext on Windows: a WGL OpenGL 4.1 core context on a window that is never shown. WGL needs a
 // device context with a pixel format, which only a window provides; each GlContext owns its window.
 // The core context comes from wglCreateContextAttribsARB, an entry point that a temporary legacy
-// context on the same window has to be current to look up.
+// context on the same window has to be current to look up. A context with a default framebuffer
+// draws into a shown, top-most, borderless window of that size: a hidden window's pixels are
+// undefined. (Not a WGL pbuffer: under Wine on Xvfb, drawing into one ends the process with an X
+// error.)
 #include "host/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,6 +23,7 @@ constexpr int kWglContextMinorVersion = 0x2092;
 constexpr int kWglContextProfileMask = 0x9126;
 constexpr int kWglContextCoreProfileBit = 0x0001;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC dc, HGLRC share, const int* attributes);
+
 
 const char* const kWindowClass = "GlintaryHostGlWindow";
 
@@ -60,7 +64,10 @@ public:
         DestroyWindow(window_);
     }
 
-    bool makeCurrent() override { return wglMakeCurrent(dc_, context_) == TRUE; }
+    bool makeCurrent() override {
+        if (wglGetCurrentContext() == context_ && wglGetCurrentDC() == dc_) return true;
+        return wglMakeCurrent(dc_, context_) == TRUE;
+    }
 
     void* procAddress(const char* name) override {
         PROC p = wglGetProcAddress(name);
@@ -77,14 +84,17 @@ private:
     HGLRC context_;
 };
 
-// A hidden window and its device context with an RGBA8 pixel format that supports OpenGL.
-bool createWindow(HWND* window, HDC* dc, std::string* why) {
+// A window and its device context with an RGBA8 pixel format that supports OpenGL: hidden and
+// 16x16 without a size, otherwise a shown borderless window whose client area is width x height.
+bool createWindow(HWND* window, HDC* dc, std::string* why, int width = 0, int height = 0) {
     if (!registerWindowClass()) {
         *why = lastErrorText("RegisterClass");
         return false;
     }
-    *window = CreateWindowExA(0, kWindowClass, "Glintary host", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+    const bool shown = width > 0;
+    *window = CreateWindowExA(shown ? WS_EX_TOPMOST : 0, kWindowClass, "Glintary host",
+                              shown ? WS_POPUP | WS_VISIBLE : WS_OVERLAPPEDWINDOW, 0, 0, shown ? width : 16,
+                              shown ? height : 16, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!*window) {
         *why = lastErrorText("CreateWindow");
         return false;
@@ -108,55 +118,74 @@ bool createWindow(HWND* window, HDC* dc, std::string* why) {
     return true;
 }
 
-}  // namespace
-
-std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) {
-    auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
-        if (error) *error = "cannot create a headless OpenGL 4.1 context: " + text;
-        return nullptr;
-    };
-
-    HWND window = nullptr;
-    HDC dc = nullptr;
-    std::string why;
-    if (!createWindow(&window, &dc, &why)) return fail(why);
-    auto discardWindow = [&] {
-        ReleaseDC(window, dc);
-        DestroyWindow(window);
-    };
-
-    // The temporary legacy context only serves to look up wglCreateContextAttribsARB.
+// Looks up wglCreateContextAttribsARB through a temporary legacy context on dc (which has a pixel
+// format), leaving the calling thread's binding as it was; null (and *why) when that fails.
+CreateContextAttribsFn lookUpCreateContextAttribs(HDC dc, std::string* why) {
     const HGLRC previous = wglGetCurrentContext();
     const HDC previousDc = wglGetCurrentDC();
     HGLRC legacy = wglCreateContext(dc);
     if (!legacy || !wglMakeCurrent(dc, legacy)) {
-        why = lastErrorText("wglCreateContext");
+        *why = lastErrorText("wglCreateContext");
         if (legacy) wglDeleteContext(legacy);
-        discardWindow();
-        return fail(why);
+        return nullptr;
     }
     auto createContextAttribs =
         reinterpret_cast<CreateContextAttribsFn>(reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
-    HGLRC context = nullptr;
-    if (createContextAttribs) {
-        const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
-                                  kWglContextProfileMask, kWglContextCoreProfileBit, 0};
-        context = createContextAttribs(dc, nullptr, attributes);
-        if (!context) why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");
-    } else {
-        why = "the driver offers no wglCreateContextAttribsARB";
-    }
-    // Leave the calling thread's binding as it was before the legacy context, then drop that.
     wglMakeCurrent(previousDc, previous);
     wglDeleteContext(legacy);
-    if (!context) {
+    if (!createContextAttribs) *why = "the driver offers no wglCreateContextAttribsARB";
+    return createContextAttribs;
+}
+
+// The context on a hidden window, or on a shown window of width x height when width > 0.
+std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
+    const bool wantFramebuffer = width > 0;
+    auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
+        if (error)
+            *error = (wantFramebuffer ? "cannot create an OpenGL 4.1 context with a " + std::to_string(width) + "x" +
+                                            std::to_string(height) + " default framebuffer: "
+                                      : std::string("cannot create a headless OpenGL 4.1 context: ")) +
+                     text;
+        return nullptr;
+    };
+    if (wantFramebuffer && height <= 0) return fail("the size must be positive");
+
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    std::string why;
+    if (!createWindow(&window, &dc, &why, width, height)) return fail(why);
+    auto discardWindow = [&] {
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+    };
+    const CreateContextAttribsFn createContextAttribs = lookUpCreateContextAttribs(dc, &why);
+    if (!createContextAttribs) {
         discardWindow();
         return fail(why);
     }
-
+    const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
+                              kWglContextProfileMask, kWglContextCoreProfileBit, 0};
+    HGLRC context = createContextAttribs(dc, nullptr, attributes);
+    if (!context) {
+        why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");
+        discardWindow();
+        return fail(why);
+    }
     auto result = std::make_unique<WglContext>(window, dc, context);
     if (!result->makeCurrent()) return fail(lastErrorText("wglMakeCurrent"));
     return result;
+}
+
+}  // namespace
+
+std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) { return create(0, 0, error); }
+
+std::unique_ptr<GlContext> GlContext::createWithDefaultFramebuffer(int width, int height, std::string* error) {
+    if (width <= 0) {
+        if (error) *error = "cannot create an OpenGL 4.1 context with a default framebuffer: the size must be positive";
+        return nullptr;
+    }
+    return create(width, height, error);
 }
 
 }  // namespace host

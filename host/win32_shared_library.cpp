@@ -61,4 +61,26 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std:
     return std::make_unique<Win32SharedLibrary>(module);
 }
 
+
+std::unique_ptr<SharedLibrary> SharedLibrary::openInstalled(const std::string& name, std::string* error) {
+    // A bare name: LoadLibrary searches the system's folders.
+    DWORD previousMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+    HMODULE module = LoadLibraryA(name.c_str());
+    const DWORD code = GetLastError();
+    SetThreadErrorMode(previousMode, nullptr);
+    if (!module) {
+        if (error) *error = name + ": " + systemMessage(code);
+        return nullptr;
+    }
+    return std::make_unique<Win32SharedLibrary>(module);
+}
+
+// No module on Windows relies on its host for GL entry points (there is no system GLEW DLL), so
+// nothing is read.
+bool neededLibraries(const std::string&, std::vector<std::string>* names, std::string*) {
+    names->clear();
+    return true;
+}
+
 }  // namespace host

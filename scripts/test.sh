@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, and runs every test twice, once in a
 # plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer, and checks the Windows
-# DLL under Wine, then fuzzes plugMain for 60 s and runs a 50-cycle soak.
+# DLL under Wine, runs the thread test under ThreadSanitizer, then fuzzes plugMain for 60 s and runs a
+# 50-cycle soak.
 # Usage: scripts/test.sh
-#        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_RELIABILITY=0 skip the
-#        sanitizer build / the Windows part / the fuzzing and soak runs
+#        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_TSAN=0 /
+#        GLINTARY_TEST_RELIABILITY=0 skip the sanitizer build / the Windows part / the
+#        ThreadSanitizer run / the fuzzing and soak runs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,6 +31,15 @@ if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   (cd build-asan && ctest --output-on-failure -j 2)
+fi
+if [ "${GLINTARY_TEST_TSAN:-1}" != "0" ]; then
+  phase "ThreadSanitizer: two host threads rendering the plugin"
+  # Only the thread test and the module are built in this tree.
+  cmake -S "$root" -B build-tsan -G Ninja -DGLINTARY_TSAN=ON -DGLINTARY_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$(nproc)" --target host_thread_tests glintary_module
+  # Races inside the GL driver (llvmpipe) are not ours; tests/tsan.supp names only its libraries.
+  TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    build-tsan/bin/host_thread_tests
 fi
 if [ "${GLINTARY_TEST_RELIABILITY:-1}" != "0" ]; then
   phase "fuzzing and soak (bounded)"
