@@ -1,4 +1,4 @@
-// `glintary validate [MODULE] [--strict] [--json] [--seconds N]`: a conformance check of any FFGL 2
+// `glintary validate [MODULE] [--strict] [--json] [--seconds N] [--only GROUP[,GROUP...]]`: a conformance check of any FFGL 2
 // module. Each group of checks runs in a freshly started check process (this program again, with
 // the hidden option --check-unit), on its own GL context: a plugin that crashes ends only that
 // process, and the report names the call it crashed in. A fork would not do: a process that holds
@@ -19,14 +19,17 @@
 namespace tools {
 
 const char* const kValidateUsage =
-    "glintary validate [MODULE] [--strict] [--json] [--seconds N]\n"
+    "glintary validate [MODULE] [--strict] [--json] [--seconds N] [--only GROUP[,GROUP...]]\n"
     "  Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
     "  identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
-    "  stability, output sanity, timing. Every check says pass, warn or fail with what it saw.\n"
+    "  stability, output sanity, timing, host habits (call orders, resizing) and input textures.\n"
+    "  Every check says pass, warn or fail with what it saw.\n"
     "  MODULE        the module (default: Ovrin_Glintary next to this program)\n"
     "  --strict      warnings fail the run too\n"
     "  --json        the report as JSON on stdout\n"
     "  --seconds N   how long the leak soak runs (default 10; it runs at least 8 cycles)\n"
+    "  --only GROUPS run only these checks: names or name prefixes up to a dot, comma-separated\n"
+    "                (e.g. --only inputs,host-habits.shutdown-order)\n"
     "  Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.\n";
 
 namespace {
@@ -36,6 +39,7 @@ struct Arguments {
     bool strict = false, json = false;
     validate::Options options;
     std::string checkUnit;  // set in a check process
+    std::string only;       // --only: the groups to run ("" runs every check)
 };
 
 bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std::string* error) {
@@ -62,6 +66,10 @@ bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std
                 return false;
             }
             parsed->options.seconds = seconds;
+        } else if (a == "--only") {
+            const std::string* text = value("--only");
+            if (text == nullptr) return false;
+            parsed->only = *text;
         } else if (a == "--check-unit") {
             const std::string* text = value("--check-unit");
             if (text == nullptr) return false;
@@ -109,6 +117,13 @@ int runValidate(const std::vector<std::string>& args) {
     if (!arguments.checkUnit.empty())
         return validate::runCheckProcessMain(arguments.checkUnit, arguments.module, arguments.options);
 
+    std::vector<const validate::CheckUnit*> units;
+    for (const validate::CheckUnit& unit : validate::checkUnits()) units.push_back(&unit);
+    if (!arguments.only.empty() && !validate::selectUnits(arguments.only, &units, &error)) {
+        std::cerr << "glintary validate: " << error << "\n" << kValidateUsage;
+        return 2;
+    }
+
     const std::string self = host::executablePath();
     if (self.empty()) {
         std::cerr << "glintary validate: cannot find this program's own path to start its check processes\n";
@@ -118,14 +133,15 @@ int runValidate(const std::vector<std::string>& args) {
     report.module = arguments.module;
     report.strict = arguments.strict;
     size_t width = 0;
-    for (const validate::CheckUnit& unit : validate::checkUnits())
-        for (const std::string& name : unit.results) width = std::max(width, name.size());
+    for (const validate::CheckUnit* unit : units)
+        for (const std::string& name : unit->results) width = std::max(width, name.size());
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
     // in well under a minute; a plugin that hangs costs five.
     const double timeout = 300.0 + 2.0 * arguments.options.seconds;
-    for (const validate::CheckUnit& unit : validate::checkUnits()) {
+    for (const validate::CheckUnit* selected : units) {
+        const validate::CheckUnit& unit = *selected;
         const validate::ProcessOutcome outcome = validate::runCheckProcess(
             {self, "validate", "--check-unit", unit.name, "--seconds", secondsText(arguments.options.seconds),
              arguments.module},

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace validate {
 
-host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
-                               int allocHeight) {
+namespace {
+
+std::vector<uint8_t> picturePixels(int variant, int width, int height) {
     const int cell = std::max(2, std::min(width, height) / (variant == 0 ? 8 : 5));
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -27,8 +29,27 @@ host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, in
             p[2] = static_cast<uint8_t>(std::lround(b * a * 255.0f));
             p[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
         }
+    return pixels;
+}
+
+}  // namespace
+
+host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                               int allocHeight) {
+    return makePictureAs(gl, variant, width, height, allocWidth, allocHeight, GL_RGBA8);
+}
+
+host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                 int allocHeight, GLenum format) {
+    const std::vector<uint8_t> pixels = picturePixels(variant, width, height);
     host::InputTexture picture;
-    picture.create(gl, width, height, allocWidth, allocHeight, GL_RGBA8, pixels.data());
+    if (format == GL_RGBA8) {
+        picture.create(gl, width, height, allocWidth, allocHeight, format, pixels.data());
+    } else {
+        std::vector<float> values(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) values[i] = pixels[i] / 255.0f;
+        picture.create(gl, width, height, allocWidth, allocHeight, format, values.data());
+    }
     return picture;
 }
 
@@ -50,6 +71,30 @@ FFResult FrameInputs::renderWithoutInput(host::HostSession& session, void* insta
     frame.HostFBO = session.output(instance).fbo();
     return session.processFrameRecord(instance, &frame);
 }
+
+std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int width, int height, FFResult* result) {
+    host::HostSession& session = *context.session;
+    const std::string size = sizeText(width, height);
+    context.probe.call("instantiate (18) at " + size);
+    void* instance = session.instantiate(width, height);
+    if (instance == nullptr) return {};
+    context.probe.call("the first frame (17) at " + size);
+    const FFResult answer = inputs.render(session, instance);
+    if (result != nullptr) *result = answer;
+    std::vector<uint8_t> pixels = session.output(instance).readRgba8();
+    context.probe.call("deinstantiate (19) at " + size);
+    session.deinstantiate(instance);
+    return pixels;
+}
+
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 255;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 std::string parameterLabel(host::PluginModule& plugin, uint32_t index) {
     const char* name = plugin.parameterName(index);

@@ -18,6 +18,10 @@ namespace validate {
 // a different picture of the same kind (turned gradients, other squares), for the input check.
 host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
                                int allocHeight);
+// The same picture in a texture of another format: GL_RGBA8, or GL_RGBA16F / GL_RGBA32F holding
+// exactly the 8-bit values (v / 255), so every format carries one and the same picture.
+host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                 int allocHeight, GLenum format);
 
 // The inputs a frame of this module gets: `picture` repeated facts.inputs times.
 class FrameInputs {
@@ -32,6 +36,19 @@ private:
     std::vector<FFGLTexture> records_;
     std::vector<FFGLTexture*> pointers_;
 };
+
+// The first frame of a fresh instance of width x height: instantiate (18), one frame with `inputs`,
+// read back, deinstantiate (19). Empty when instantiate failed; *result (when given) says how the
+// frame was answered. First frames are what any module draws the same every time: its clock has
+// not moved yet.
+std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int width, int height,
+                                FFResult* result = nullptr);
+
+// The largest difference of two RGBA8 pictures in any channel, 0..255 (255 when their sizes differ).
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// "96x54"
+std::string sizeText(int width, int height);
 
 // "'Dot Size' (3)"
 std::string parameterLabel(host::PluginModule& plugin, uint32_t index);
