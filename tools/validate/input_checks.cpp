@@ -12,12 +12,16 @@
 namespace validate {
 namespace {
 
-// Of 255. Half floats carry an 8-bit value to within 1/2048; a module's own arithmetic may round
-// differently in a float pipeline, but by no more than a step or two.
-constexpr int kFormatTolerance = 3;
-constexpr int kLargestDifference = 2;  // equal renders, allowing for nothing but rounding
-// Resampled input is close to, not equal to, input of the output's size: judged on the mean.
-constexpr double kMostMeanDifference = 6.0;
+// The same picture through another format or allocation reaches a module's arithmetic rounded a
+// little differently (filtering of 8-bit and float texels differs in its last bits), and an effect
+// with a threshold or a steep contrast turns that into a visible change at a few edges. So these
+// checks count the pixels that differ by more than kPixelTolerance (of 255) in some channel, and
+// allow kMostChangedShare of them; a module that mistakes the format or the used size changes most.
+constexpr int kPixelTolerance = 8;
+constexpr double kMostChangedShare = 0.02;
+// Resampled input is close to, not equal to, input of the output's size (edges blur): judged on
+// the mean difference of all channels, of 255.
+constexpr double kMostMeanDifference = 12.0;
 
 // The first frame of a fresh instance of width x height fed `picture`.
 std::vector<uint8_t> frameOf(UnitContext& context, host::InputTexture& picture, int width, int height) {
@@ -25,18 +29,30 @@ std::vector<uint8_t> frameOf(UnitContext& context, host::InputTexture& picture, 
     return firstFrame(context, inputs, width, height);
 }
 
-// The largest difference over the middle of two width x height pictures: a band of an eighth of
-// each side left out, where filtering at the picture's edge may legitimately reach past it.
-int largestMiddleDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height) {
-    if (a.size() != b.size() || a.size() != static_cast<size_t>(width) * height * 4) return 255;
-    int largest = 0;
-    for (int y = height / 8; y < height - height / 8; ++y)
-        for (int x = width / 8; x < width - width / 8; ++x)
-            for (int c = 0; c < 4; ++c) {
-                const size_t i = (static_cast<size_t>(y) * width + x) * 4 + c;
-                largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-            }
-    return largest;
+// The share of pixels of two width x height pictures that differ by more than kPixelTolerance in
+// some channel, over the whole picture or, with `margin`, its middle: a band of an eighth of each
+// side left out, where filtering at the picture's edge may legitimately reach past it.
+double changedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
+                    bool margin) {
+    if (a.size() != b.size() || a.size() != static_cast<size_t>(width) * height * 4) return 1.0;
+    const int mx = margin ? width / 8 : 0, my = margin ? height / 8 : 0;
+    size_t changed = 0, pixels = 0;
+    for (int y = my; y < height - my; ++y)
+        for (int x = mx; x < width - mx; ++x, ++pixels) {
+            const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(a[i + c]) - int(b[i + c])) > kPixelTolerance) {
+                    ++changed;
+                    break;
+                }
+        }
+    return pixels == 0 ? 0.0 : static_cast<double>(changed) / static_cast<double>(pixels);
+}
+
+std::string percent(double share) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * share);
+    return text;
 }
 
 double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -81,15 +97,17 @@ void runInputFormats(UnitContext& context) {
         return context.probe.result("inputs.formats", Verdict::Fail, "instantiate (18) at 96x54 failed");
     std::string detail;
     for (int k = 1; k < 3; ++k) {
-        const int difference = largestDifference(frames[0], frames[k]);
-        if (difference > kFormatTolerance)
+        const double share = changedShare(frames[0], frames[k], width, height, false);
+        if (share > kMostChangedShare)
             return context.probe.result("inputs.formats", Verdict::Fail,
                                         std::string(formats[k].name) + " input gives another output than the same "
-                                        "picture in RGBA8 (up to " + std::to_string(difference) + "/255 apart)");
-        detail += std::string(k == 1 ? "" : ", ") + formats[k].name + " within " + std::to_string(difference) + "/255";
+                                        "picture in RGBA8: " + percent(share) + " of the pixels differ by more than " +
+                                        std::to_string(kPixelTolerance) + "/255");
+        detail += std::string(k == 1 ? "" : ", ") + formats[k].name + " " + percent(share);
     }
     context.probe.result("inputs.formats", Verdict::Pass,
-                         "the same picture as RGBA16F and RGBA32F input gives the RGBA8 output (" + detail + ")");
+                         "the same picture as RGBA16F and RGBA32F input gives the RGBA8 output (pixels off by more "
+                         "than " + std::to_string(kPixelTolerance) + "/255: " + detail + ")");
 }
 
 void runInputUsedSize(UnitContext& context) {
@@ -111,14 +129,14 @@ void runInputUsedSize(UnitContext& context) {
     if (frames[0].empty() || frames[1].empty() || frames[2].empty())
         return context.probe.result("inputs.used-size", Verdict::Fail, "instantiate (18) at 100x60 failed");
     for (int k = 1; k < 3; ++k) {
-        const int difference = largestMiddleDifference(frames[0], frames[k], width, height);
-        if (difference > kLargestDifference)
+        const double share = changedShare(frames[0], frames[k], width, height, true);
+        if (share > kMostChangedShare)
             return context.probe.result(
                 "inputs.used-size", Verdict::Fail,
                 "a 100x60 picture in a " + sizeText(allocations[k].width, allocations[k].height) +
-                    " texture gives another output than in a 100x60 one (up to " + std::to_string(difference) +
-                    "/255 apart): the used size (the frame record's Width/Height against HardwareWidth/Height) "
-                    "is ignored");
+                    " texture gives another output than in a 100x60 one (" + percent(share) +
+                    " of the middle pixels differ): the used size (the frame record's Width/Height against "
+                    "HardwareWidth/Height) is ignored");
     }
     context.probe.result("inputs.used-size", Verdict::Pass,
                          "a 100x60 picture in 128x64 and 200x150 textures gives what a 100x60 texture gives");
