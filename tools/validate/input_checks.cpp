@@ -121,8 +121,9 @@ void runInputUsedSize(UnitContext& context) {
     std::vector<uint8_t> frames[3];
     for (int k = 0; k < 3; ++k) {
         host::InputTexture picture =
-            makePicture(session.gl(), 0, width, height, allocations[k].width, allocations[k].height);
-        frames[k] = frameOf(context, picture, width, height);
+            makeEdgePaddedPicture(session.gl(), 0, width, height, allocations[k].width, allocations[k].height);
+        FrameInputs inputs(context.facts, usedRecord(picture, width, height));
+        frames[k] = firstFrame(context, inputs, width, height);
         picture.release();
     }
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state

@@ -53,9 +53,32 @@ host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, 
     return picture;
 }
 
+host::InputTexture makeEdgePaddedPicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                         int allocHeight) {
+    const std::vector<uint8_t> pixels = picturePixels(variant, width, height);
+    std::vector<uint8_t> padded(static_cast<size_t>(allocWidth) * allocHeight * 4);
+    for (int y = 0; y < allocHeight; ++y)
+        for (int x = 0; x < allocWidth; ++x) {
+            const size_t from = (static_cast<size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
+            std::copy_n(&pixels[from], 4, &padded[(static_cast<size_t>(y) * allocWidth + x) * 4]);
+        }
+    host::InputTexture picture;
+    picture.create(gl, allocWidth, allocHeight, allocWidth, allocHeight, GL_RGBA8, padded.data());
+    return picture;
+}
+
+FFGLTexture usedRecord(const host::InputTexture& padded, int width, int height) {
+    FFGLTexture record = padded.record();
+    record.Width = static_cast<uint32_t>(width);
+    record.Height = static_cast<uint32_t>(height);
+    return record;
+}
+
 FrameInputs::FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture)
-    : records_(facts.inputs, picture.record()) {
-    for (FFGLTexture& record : records_) pointers_.push_back(&record);
+    : FrameInputs(facts, picture.record()) {}
+
+FrameInputs::FrameInputs(const ModuleFacts& facts, const FFGLTexture& record) : records_(facts.inputs, record) {
+    for (FFGLTexture& entry : records_) pointers_.push_back(&entry);
 }
 
 FFResult FrameInputs::render(host::HostSession& session, void* instance) {

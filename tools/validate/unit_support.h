@@ -23,10 +23,19 @@ host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, in
 host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
                                  int allocHeight, GLenum format);
 
+// The test picture `variant` at width x height in an allocation of allocWidth x allocHeight whose
+// unused part repeats the picture's last column and row, as clamping at the edge of a tight texture
+// would read it: a module that filters across the used edge then reads what it reads in a tight
+// texture. The texture holds the whole allocation; `usedRecord` gives the record a host sends.
+host::InputTexture makeEdgePaddedPicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                         int allocHeight);
+FFGLTexture usedRecord(const host::InputTexture& padded, int width, int height);
+
 // The inputs a frame of this module gets: `picture` repeated facts.inputs times.
 class FrameInputs {
 public:
     FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture);
+    FrameInputs(const ModuleFacts& facts, const FFGLTexture& record);
     // Code 17 through the session: the instance's framebuffer as HostFBO, contract checked after.
     FFResult render(host::HostSession& session, void* instance);
     // The same frame without any input (a host whose source has nothing yet).
