@@ -5,9 +5,12 @@
 namespace host {
 namespace {
 
-bool supportedFormat(GLenum format) { return format == GL_RGBA8 || format == GL_RGBA32F; }
-GLenum pixelType(GLenum format) { return format == GL_RGBA32F ? GL_FLOAT : GL_UNSIGNED_BYTE; }
-size_t bytesPerPixel(GLenum format) { return format == GL_RGBA32F ? 16 : 4; }
+// Float formats take float pixels from the host (half floats are converted by GL on upload).
+bool supportedFormat(GLenum format) {
+    return format == GL_RGBA8 || format == GL_RGBA16F || format == GL_RGBA32F;
+}
+GLenum pixelType(GLenum format) { return format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT; }
+size_t bytesPerPixel(GLenum format) { return format == GL_RGBA8 ? 4 : 16; }
 
 bool fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -70,7 +73,8 @@ HostFramebuffer& HostFramebuffer::operator=(HostFramebuffer&& other) noexcept {
 bool HostFramebuffer::create(const GlApi& gl, int width, int height, GLenum internalFormat, std::string* error) {
     release();
     if (width <= 0 || height <= 0) return fail(error, "host framebuffer needs a positive size");
-    if (!supportedFormat(internalFormat)) return fail(error, "host framebuffer format must be GL_RGBA8 or GL_RGBA32F");
+    if (!supportedFormat(internalFormat))
+        return fail(error, "host framebuffer format must be GL_RGBA8, GL_RGBA16F or GL_RGBA32F");
     gl_ = &gl;
     width_ = width;
     height_ = height;
@@ -152,7 +156,8 @@ bool InputTexture::create(const GlApi& gl, int usedWidth, int usedHeight, int al
     release();
     if (usedWidth <= 0 || usedHeight <= 0 || usedWidth > allocWidth || usedHeight > allocHeight)
         return fail(error, "input texture needs 0 < used size <= allocated size");
-    if (!supportedFormat(internalFormat)) return fail(error, "input texture format must be GL_RGBA8 or GL_RGBA32F");
+    if (!supportedFormat(internalFormat))
+        return fail(error, "input texture format must be GL_RGBA8, GL_RGBA16F or GL_RGBA32F");
     gl_ = &gl;
     usedWidth_ = usedWidth;
     usedHeight_ = usedHeight;

@@ -23,8 +23,8 @@ public:
     HostFramebuffer(const HostFramebuffer&) = delete;
     HostFramebuffer& operator=(const HostFramebuffer&) = delete;
 
-    // internalFormat GL_RGBA8 or GL_RGBA32F. The content starts as transparent black. Replaces
-    // (releases) whatever this object held. False and *error on failure.
+    // internalFormat GL_RGBA8, GL_RGBA16F or GL_RGBA32F. The content starts as transparent black.
+    // Replaces (releases) whatever this object held. False and *error on failure.
     bool create(const GlApi& gl, int width, int height, GLenum internalFormat = GL_RGBA8, std::string* error = nullptr);
     // Stands for the lower-left width x height of framebuffer 0 of the current context (a window,
     // or GlContext::createWithDefaultFramebuffer's surface), RGBA8: fbo() is 0, reads read that
@@ -63,7 +63,7 @@ public:
     InputTexture& operator=(const InputTexture&) = delete;
 
     // pixels: usedWidth x usedHeight RGBA pixels, bottom row first, tightly packed, as uint8_t for
-    // GL_RGBA8 and float for GL_RGBA32F (null leaves the used area black too). Needs
+    // GL_RGBA8 and float for GL_RGBA16F and GL_RGBA32F (null leaves the used area black too). Needs
     // 0 < used <= allocated. Replaces whatever this object held. False and *error on failure.
     bool create(const GlApi& gl, int usedWidth, int usedHeight, int allocWidth, int allocHeight,
                 GLenum internalFormat, const void* pixels, GLenum filter = GL_LINEAR,

@@ -1,5 +1,5 @@
-// `glintary validate [MODULE] [--strict] [--json] [--seconds N]`: a conformance check of any FFGL 2
-// module. Each group of checks runs in a freshly started check process (this program again, with
+// `glintary validate [MODULE] [--strict] [--json] [--seconds N] [--only GROUPS]`: a conformance
+// check of any FFGL 2 module. Each group of checks runs in a freshly started check process (this program again, with
 // the hidden option --check-unit), on its own GL context: a plugin that crashes ends only that
 // process, and the report names the call it crashed in. A fork would not do: a process that holds
 // a software GL context has worker threads a fork does not copy.
@@ -27,6 +27,7 @@ struct Arguments {
     bool strict = false, json = false;
     validate::Options options;
     std::string checkUnit;  // set in a check process
+    std::string only;       // --only: the groups to run ("" runs every check)
 };
 
 // Nothing when the arguments are good; otherwise the exit code (0 after --help, 2 after the line).
@@ -36,7 +37,8 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     CLI::App app(
         "Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
         "identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
-        "stability, output sanity, timing. Every check says pass, warn or fail with what it saw.",
+        "stability, output sanity, timing, host habits (call orders, resizing) and input textures.\n"
+        "Every check says pass, warn or fail with what it saw.",
         "glintary validate");
     setUpCommandParser(app);
     app.footer("Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.");
@@ -45,6 +47,10 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     app.add_flag("--json", parsed->json, "the report as JSON on stdout");
     app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 8 cycles)")
         ->type_name("N");
+    app.add_option("--only", parsed->only,
+                   "run only these checks: names or name prefixes up to a dot, comma-separated "
+                   "(e.g. --only inputs,host-habits.shutdown-order)")
+        ->type_name("GROUPS");
     // The check-process protocol: how this program starts itself for one group of checks. Not for users,
     // so it has no help line.
     app.add_option("--check-unit", parsed->checkUnit)->group("");
@@ -90,6 +96,12 @@ int runValidate(const std::vector<std::string>& args) {
     if (!arguments.checkUnit.empty())
         return validate::runCheckProcessMain(arguments.checkUnit, arguments.module, arguments.options);
 
+    std::vector<const validate::CheckUnit*> units;
+    for (const validate::CheckUnit& unit : validate::checkUnits()) units.push_back(&unit);
+    std::string error;
+    if (!arguments.only.empty() && !validate::selectUnits(arguments.only, &units, &error))
+        return usageError("validate", error);
+
     const std::string self = host::executablePath();
     if (self.empty()) {
         std::cerr << "glintary validate: cannot find this program's own path to start its check processes\n";
@@ -99,14 +111,15 @@ int runValidate(const std::vector<std::string>& args) {
     report.module = arguments.module;
     report.strict = arguments.strict;
     size_t width = 0;
-    for (const validate::CheckUnit& unit : validate::checkUnits())
-        for (const std::string& name : unit.results) width = std::max(width, name.size());
+    for (const validate::CheckUnit* unit : units)
+        for (const std::string& name : unit->results) width = std::max(width, name.size());
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
     // in well under a minute; a plugin that hangs costs five.
     const double timeout = 300.0 + 2.0 * arguments.options.seconds;
-    for (const validate::CheckUnit& unit : validate::checkUnits()) {
+    for (const validate::CheckUnit* selected : units) {
+        const validate::CheckUnit& unit = *selected;
         const validate::ProcessOutcome outcome = validate::runCheckProcess(
             {self, "validate", "--check-unit", unit.name, "--seconds", secondsText(arguments.options.seconds),
              arguments.module},

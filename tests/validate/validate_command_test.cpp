@@ -1,6 +1,7 @@
 // `glintary validate` run as a user runs it, on real modules: the shipped effect and a healthy copy
 // effect must pass with --strict; each deliberately broken module must fail exactly the check
-// aimed at its fault, and nothing else. The report is read back from --json.
+// aimed at its fault, and nothing else in the group it is run with (--only, so the suite does not
+// pay for a full run per module). The report is read back from --json.
 #include "json_reader.h"
 #include "tests/host/test_support.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 using host_test::run;
 using host_test::shellQuote;
+
+constexpr size_t kAllChecks = 31;
 
 struct Validation {
     int exitCode = -1;
@@ -65,7 +68,7 @@ TEST(ValidateCommand, ShippedEffectPassesStrict) {
     EXPECT_EQ(v.verdict, "pass");
     EXPECT_TRUE(v.failed.empty()) << v.all();
     EXPECT_TRUE(v.warned.empty()) << v.all();
-    EXPECT_EQ(v.checks, 22u);
+    EXPECT_EQ(v.checks, kAllChecks);
     EXPECT_NE(v.detailOf("identity.info").find("effect"), std::string::npos);
     EXPECT_NE(v.detailOf("timing.frame").find("1280x720"), std::string::npos);
 }
@@ -75,6 +78,7 @@ struct BrokenModule {
     const char* path;
     const char* failingCheck;  // the one check that must fail; "" for a healthy module
     const char* detailHas;     // a piece of that check's detail line
+    const char* only;          // the group to run (--only); "" runs every check
 };
 
 void PrintTo(const BrokenModule& m, std::ostream* out) { *out << m.name; }
@@ -83,8 +87,11 @@ class ValidateModules : public ::testing::TestWithParam<BrokenModule> {};
 
 TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
     const BrokenModule& m = GetParam();
-    const Validation v = validate(m.path);
-    ASSERT_EQ(v.checks, 22u) << v.err;
+    const Validation v = validate(m.path, std::string("--strict") + (*m.only ? " --only " + std::string(m.only) : ""));
+    if (*m.only == '\0') {
+        ASSERT_EQ(v.checks, kAllChecks) << v.err;
+    }
+    ASSERT_NE(v.detailOf(*m.failingCheck ? m.failingCheck : "identity.info"), "(no such check)") << v.all() << v.err;
     if (*m.failingCheck == '\0') {
         EXPECT_EQ(v.exitCode, 0) << v.all();
         EXPECT_TRUE(v.failed.empty()) << v.all();
@@ -100,12 +107,30 @@ TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ValidateModules,
     ::testing::Values(
-        BrokenModule{"HealthyCopy", VALIDATE_COPY, "", ""},
-        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records", "crashed during"},
-        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture"},
-        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program"},
-        BrokenModule{"DefaultOutsideRange", BROKEN_DEFAULT_RANGE, "parameters.table", "outside its range"},
-        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN"}),
+        BrokenModule{"HealthyCopy", VALIDATE_COPY, "", "", ""},
+        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records", "crashed during",
+                     "bad-input"},
+        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture", "lifecycle"},
+        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program", "leaks"},
+        BrokenModule{"DefaultOutsideRange", BROKEN_DEFAULT_RANGE, "parameters.table", "outside its range",
+                     "parameters"},
+        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN", "output"},
+        BrokenModule{"CrashesOnQueryBeforeInitialise", BROKEN_EARLY_QUERY, "host-habits.queries-before-initialise",
+                     "crashed during number of parameters (4) before initialise (34)", "host-habits"},
+        BrokenModule{"CrashesOnInstanceBeforeInitialise", BROKEN_EARLY_INSTANCE,
+                     "host-habits.instances-before-initialise", "crashed during instantiate (18)", "host-habits"},
+        BrokenModule{"ForgetsInstancesOnInitialiseAgain", BROKEN_REINITIALISE, "host-habits.initialise-again",
+                     "answered its frame with FF_FAIL", "host-habits"},
+        BrokenModule{"CrashesOnDeinstantiateAfterDeinitialise", BROKEN_SHUTDOWN_ORDER, "host-habits.shutdown-order",
+                     "crashed during deinstantiate (19) of instance 1 after deinitialise (2)", "host-habits"},
+        // Alone: resize-every-frame compares with fresh, never resized instances, so it fails too.
+        BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize", "never resized",
+                     "host-habits.no-resize"},
+        BrokenModule{"CreatesTexturePerFrame", BROKEN_OBJECT_PER_FRAME, "host-habits.resize-every-frame",
+                     "30 textures", "host-habits"},
+        BrokenModule{"TakesFloatInputFor255", BROKEN_FLOAT_INPUT, "inputs.formats", "RGBA16F input", "inputs"},
+        BrokenModule{"IgnoresUsedSize", BROKEN_IGNORES_USED_SIZE, "inputs.used-size", "is ignored", "inputs"},
+        BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
 
 // The crash is named by the call the plugin died in, and the run goes on to the checks after it.
@@ -140,7 +165,22 @@ TEST(ValidateCommand, TextReport) {
         run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(VALIDATE_COPY) + " --seconds 1");
     EXPECT_EQ(text.exitCode, 0) << text.out << text.err;
     EXPECT_NE(text.out.find("  PASS  identity.info"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("22 checks: 22 passed, 0 warned, 0 failed: PASS\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(std::to_string(kAllChecks) + " checks: " + std::to_string(kAllChecks) +
+                            " passed, 0 warned, 0 failed: PASS\n"),
+              std::string::npos)
+        << text.out;
+}
+
+// --only runs the units of the named groups, whole, in the report's order, each once: a prefix up
+// to a dot, a check's name and a unit's name all select.
+TEST(ValidateCommand, OnlyRunsTheNamedGroups) {
+    const Validation v = validate(VALIDATE_COPY, "--strict --only host-habits.shutdown-order,inputs,identity.info,leaks");
+    EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
+    std::vector<std::string> names;
+    for (const auto& [name, detail] : v.details) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"identity.info", "identity.extended-info", "identity.initialise",
+                                               "leaks.gl-objects", "leaks.heap", "host-habits.shutdown-order",
+                                               "inputs.formats", "inputs.used-size", "inputs.sizes"}));
 }
 
 TEST(ValidateCommand, UsageAndUnusableModules) {
@@ -154,6 +194,10 @@ TEST(ValidateCommand, UsageAndUnusableModules) {
         {"unknown option", "--frobnicate", 2, "unknown option '--frobnicate'"},
         {"seconds not a number", shellQuote(GLINTARY_MODULE) + " --seconds ten", 2, "--seconds takes a number"},
         {"two modules", "a.so b.so", 2, "one module at a time"},
+        {"unknown group", shellQuote(GLINTARY_MODULE) + " --only inputs,frobnicate", 2,
+         "no check or group named 'frobnicate'"},
+        {"half a group name", shellQuote(GLINTARY_MODULE) + " --only host-hab", 2, "no check or group named 'host-hab'"},
+        {"empty group", shellQuote(GLINTARY_MODULE) + " --only inputs,", 2, "--only has an empty group"},
         {"missing file", "/nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
         {"not a plugin", shellQuote(NOT_A_PLUGIN), 1, "exports no plugMain"},
     };

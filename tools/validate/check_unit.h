@@ -49,6 +49,12 @@ struct CheckUnit {
 const std::vector<CheckUnit>& checkUnits();
 const CheckUnit* findUnit(const std::string& name);
 
+// The units `--only` picks: a comma-separated list of groups, each a unit's name, a check's name
+// or the first part of check names up to a dot ("inputs", "host-habits.resize-every-frame"). A
+// unit runs whole, so a check that shares its process brings its neighbours along. False and
+// *error naming the first group that matches nothing.
+bool selectUnits(const std::string& groups, std::vector<const CheckUnit*>* units, std::string* error);
+
 // The units, one per file.
 void runIdentity(UnitContext& context);
 void runParameterTable(UnitContext& context);
@@ -63,6 +69,15 @@ void runLeaks(UnitContext& context);
 void runInterleaved(UnitContext& context);
 void runOutput(UnitContext& context);
 void runTiming(UnitContext& context);
+void runQueriesBeforeInitialise(UnitContext& context);
+void runInstancesBeforeInitialise(UnitContext& context);
+void runInitialiseAgain(UnitContext& context);
+void runShutdownOrder(UnitContext& context);
+void runNoResize(UnitContext& context);
+void runResizeEveryFrame(UnitContext& context);
+void runInputFormats(UnitContext& context);
+void runInputUsedSize(UnitContext& context);
+void runInputSizes(UnitContext& context);
 
 // The check process's main: runs one unit on the module and writes the probe lines to stdout.
 int runCheckProcessMain(const std::string& unitName, const std::string& modulePath, const Options& options);

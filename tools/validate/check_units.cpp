@@ -23,6 +23,16 @@ const std::vector<CheckUnit>& checkUnits() {
         {"interleaved", {"stability.interleaved"}, runInterleaved},
         {"output", {"output.finite", "output.premultiplied", "output.follows-input"}, runOutput},
         {"timing", {"timing.creation", "timing.frame"}, runTiming},
+        {"queries-before-initialise", {"host-habits.queries-before-initialise"}, runQueriesBeforeInitialise, false},
+        {"instances-before-initialise", {"host-habits.instances-before-initialise"}, runInstancesBeforeInitialise,
+         false},
+        {"initialise-again", {"host-habits.initialise-again"}, runInitialiseAgain},
+        {"shutdown-order", {"host-habits.shutdown-order"}, runShutdownOrder},
+        {"no-resize", {"host-habits.no-resize"}, runNoResize},
+        {"resize-every-frame", {"host-habits.resize-every-frame"}, runResizeEveryFrame},
+        {"input-formats", {"inputs.formats"}, runInputFormats},
+        {"input-used-size", {"inputs.used-size"}, runInputUsedSize},
+        {"input-sizes", {"inputs.sizes"}, runInputSizes},
     };
     return units;
 }
@@ -31,6 +41,45 @@ const CheckUnit* findUnit(const std::string& name) {
     for (const CheckUnit& unit : checkUnits())
         if (unit.name == name) return &unit;
     return nullptr;
+}
+
+namespace {
+
+bool unitMatches(const CheckUnit& unit, const std::string& group) {
+    if (unit.name == group) return true;
+    for (const std::string& check : unit.results)
+        if (check == group || (check.size() > group.size() && check.compare(0, group.size(), group) == 0 &&
+                               check[group.size()] == '.'))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool selectUnits(const std::string& groups, std::vector<const CheckUnit*>* units, std::string* error) {
+    std::vector<std::string> wanted;
+    size_t start = 0;
+    while (start <= groups.size()) {
+        const size_t comma = std::min(groups.find(',', start), groups.size());
+        wanted.push_back(groups.substr(start, comma - start));
+        start = comma + 1;
+    }
+    for (const std::string& group : wanted) {
+        bool found = false;
+        for (const CheckUnit& unit : checkUnits()) found = found || unitMatches(unit, group);
+        if (!found) {
+            *error = group.empty() ? "--only has an empty group" : "no check or group named '" + group + "'";
+            return false;
+        }
+    }
+    units->clear();
+    for (const CheckUnit& unit : checkUnits())  // in the report's order, each unit once
+        for (const std::string& group : wanted)
+            if (unitMatches(unit, group)) {
+                units->push_back(&unit);
+                break;
+            }
+    return true;
 }
 
 ModuleFacts readModuleFacts(host::PluginModule& plugin) {

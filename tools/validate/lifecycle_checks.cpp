@@ -11,7 +11,7 @@ struct Size {
     int width, height;
 };
 
-std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string sizeText(Size s) { return validate::sizeText(s.width, s.height); }
 
 }  // namespace
 

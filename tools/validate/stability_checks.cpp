@@ -111,13 +111,6 @@ struct Planned {
     std::vector<std::pair<uint32_t, float>> values;
 };
 
-int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    if (a.size() != b.size()) return 255;
-    int largest = 0;
-    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
-    return largest;
-}
-
 }  // namespace
 
 void runInterleaved(UnitContext& context) {

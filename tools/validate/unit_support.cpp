@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace validate {
 
-host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
-                               int allocHeight) {
+namespace {
+
+std::vector<uint8_t> picturePixels(int variant, int width, int height) {
     const int cell = std::max(2, std::min(width, height) / (variant == 0 ? 8 : 5));
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -27,14 +29,56 @@ host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, in
             p[2] = static_cast<uint8_t>(std::lround(b * a * 255.0f));
             p[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
         }
+    return pixels;
+}
+
+}  // namespace
+
+host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                               int allocHeight) {
+    return makePictureAs(gl, variant, width, height, allocWidth, allocHeight, GL_RGBA8);
+}
+
+host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                 int allocHeight, GLenum format) {
+    const std::vector<uint8_t> pixels = picturePixels(variant, width, height);
     host::InputTexture picture;
-    picture.create(gl, width, height, allocWidth, allocHeight, GL_RGBA8, pixels.data());
+    if (format == GL_RGBA8) {
+        picture.create(gl, width, height, allocWidth, allocHeight, format, pixels.data());
+    } else {
+        std::vector<float> values(pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) values[i] = pixels[i] / 255.0f;
+        picture.create(gl, width, height, allocWidth, allocHeight, format, values.data());
+    }
     return picture;
 }
 
+host::InputTexture makeEdgePaddedPicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                         int allocHeight) {
+    const std::vector<uint8_t> pixels = picturePixels(variant, width, height);
+    std::vector<uint8_t> padded(static_cast<size_t>(allocWidth) * allocHeight * 4);
+    for (int y = 0; y < allocHeight; ++y)
+        for (int x = 0; x < allocWidth; ++x) {
+            const size_t from = (static_cast<size_t>(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4;
+            std::copy_n(&pixels[from], 4, &padded[(static_cast<size_t>(y) * allocWidth + x) * 4]);
+        }
+    host::InputTexture picture;
+    picture.create(gl, allocWidth, allocHeight, allocWidth, allocHeight, GL_RGBA8, padded.data());
+    return picture;
+}
+
+FFGLTexture usedRecord(const host::InputTexture& padded, int width, int height) {
+    FFGLTexture record = padded.record();
+    record.Width = static_cast<uint32_t>(width);
+    record.Height = static_cast<uint32_t>(height);
+    return record;
+}
+
 FrameInputs::FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture)
-    : records_(facts.inputs, picture.record()) {
-    for (FFGLTexture& record : records_) pointers_.push_back(&record);
+    : FrameInputs(facts, picture.record()) {}
+
+FrameInputs::FrameInputs(const ModuleFacts& facts, const FFGLTexture& record) : records_(facts.inputs, record) {
+    for (FFGLTexture& entry : records_) pointers_.push_back(&entry);
 }
 
 FFResult FrameInputs::render(host::HostSession& session, void* instance) {
@@ -50,6 +94,30 @@ FFResult FrameInputs::renderWithoutInput(host::HostSession& session, void* insta
     frame.HostFBO = session.output(instance).fbo();
     return session.processFrameRecord(instance, &frame);
 }
+
+std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int width, int height, FFResult* result) {
+    host::HostSession& session = *context.session;
+    const std::string size = sizeText(width, height);
+    context.probe.call("instantiate (18) at " + size);
+    void* instance = session.instantiate(width, height);
+    if (instance == nullptr) return {};
+    context.probe.call("the first frame (17) at " + size);
+    const FFResult answer = inputs.render(session, instance);
+    if (result != nullptr) *result = answer;
+    std::vector<uint8_t> pixels = session.output(instance).readRgba8();
+    context.probe.call("deinstantiate (19) at " + size);
+    session.deinstantiate(instance);
+    return pixels;
+}
+
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 255;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+std::string sizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 std::string parameterLabel(host::PluginModule& plugin, uint32_t index) {
     const char* name = plugin.parameterName(index);

@@ -18,11 +18,24 @@ namespace validate {
 // a different picture of the same kind (turned gradients, other squares), for the input check.
 host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
                                int allocHeight);
+// The same picture in a texture of another format: GL_RGBA8, or GL_RGBA16F / GL_RGBA32F holding
+// exactly the 8-bit values (v / 255), so every format carries one and the same picture.
+host::InputTexture makePictureAs(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                 int allocHeight, GLenum format);
+
+// The test picture `variant` at width x height in an allocation of allocWidth x allocHeight whose
+// unused part repeats the picture's last column and row, as clamping at the edge of a tight texture
+// would read it: a module that filters across the used edge then reads what it reads in a tight
+// texture. The texture holds the whole allocation; `usedRecord` gives the record a host sends.
+host::InputTexture makeEdgePaddedPicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
+                                         int allocHeight);
+FFGLTexture usedRecord(const host::InputTexture& padded, int width, int height);
 
 // The inputs a frame of this module gets: `picture` repeated facts.inputs times.
 class FrameInputs {
 public:
     FrameInputs(const ModuleFacts& facts, const host::InputTexture& picture);
+    FrameInputs(const ModuleFacts& facts, const FFGLTexture& record);
     // Code 17 through the session: the instance's framebuffer as HostFBO, contract checked after.
     FFResult render(host::HostSession& session, void* instance);
     // The same frame without any input (a host whose source has nothing yet).
@@ -32,6 +45,19 @@ private:
     std::vector<FFGLTexture> records_;
     std::vector<FFGLTexture*> pointers_;
 };
+
+// The first frame of a fresh instance of width x height: instantiate (18), one frame with `inputs`,
+// read back, deinstantiate (19). Empty when instantiate failed; *result (when given) says how the
+// frame was answered. First frames are what any module draws the same every time: its clock has
+// not moved yet.
+std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int width, int height,
+                                FFResult* result = nullptr);
+
+// The largest difference of two RGBA8 pictures in any channel, 0..255 (255 when their sizes differ).
+int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// "96x54"
+std::string sizeText(int width, int height);
 
 // "'Dot Size' (3)"
 std::string parameterLabel(host::PluginModule& plugin, uint32_t index);
