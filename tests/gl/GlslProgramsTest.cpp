@@ -5,7 +5,7 @@
 #include "gl/TextureUnits.h"
 #include "shaders/FrameworkShaders.h"
 #include "shaders/GlintaryShaders.h"
-#include "tests/gl/EglContext.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/LogCapture.h"
 #include "tests/gl/ProgramSources.h"
 

@@ -8,10 +8,10 @@
 
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/blur.h"
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {

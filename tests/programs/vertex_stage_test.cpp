@@ -11,7 +11,7 @@
 #include "tests/model/vertex.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
