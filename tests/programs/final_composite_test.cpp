@@ -264,9 +264,7 @@ TEST_P(FinalComposite, MatchesTheModel) {
     progtest::drawPass(*program, target);  // uRes = (W, H)
     const model::Image gpu = progtest::readFramebuffer(target.framebuffer(), c.width, c.height);
 
-    progtest::unbindAfterSequence({3, 2, 1, 0});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({3, 2, 1, 0});
 
     // The model with the same textures.
     model::FinalUniforms mu = u;

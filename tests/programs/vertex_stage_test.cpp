@@ -84,9 +84,7 @@ TEST_P(VertexStage, FragmentsSeeTheirPixelCentre) {
     const pixelcmp::ImageDiff pix = pixelcmp::compareImages(gpuPix, expectedPix, pixTolerance);
     EXPECT_EQ(pix.beyond, 0) << "vPix: " << pix.describe();
 
-    progtest::unbindAfterSequence({});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, VertexStage, ::testing::ValuesIn(kVertexCases),
