@@ -1,13 +1,14 @@
 // The GLSL texts: their shape and assembly, every effect program compiling and linking on a real
 // context, the shared library's functions, and a smoke draw of every program.
+#include "effect/UniformUpload.h"
 #include "gl/RenderTarget.h"
 #include "gl/ShaderProgram.h"
 #include "gl/TextureUnits.h"
 #include "shaders/FrameworkShaders.h"
 #include "shaders/GlintaryShaders.h"
-#include "tests/gl/EglContext.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/LogCapture.h"
-#include "tests/gl/ProgramSources.h"
+#include "tests/support/program_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,11 @@
 
 namespace {
 
-using gltest::EffectProgram;
-using gltest::effectPrograms;
-using gltest::fragmentSource;
+using test_support::EffectProgram;
+using test_support::effectPrograms;
+using test_support::fragmentSource;
 using gltest::loggedLines;
+using glintary::setUniform;
 
 const char* const kLibraryFunctions[] = {
     "float hash11(float", "float hash12(vec2",    "vec2 hash22(vec2", "vec3 hash32(vec2",
@@ -228,28 +230,6 @@ TEST_F(GlDrawTest, LibraryFunctionsRunInAProgram) {
 
 // --- Every effect program draws ----------------------------------------------------------------
 
-// Sets a uniform of the program in use when the program has it.
-void setFloat(fx::ShaderProgram& p, const char* name, float x) {
-    GLint at = p.uniformLocation(name);
-    if (at >= 0) glUniform1f(at, x);
-}
-void setVec2(fx::ShaderProgram& p, const char* name, float x, float y) {
-    GLint at = p.uniformLocation(name);
-    if (at >= 0) glUniform2f(at, x, y);
-}
-void setVec3(fx::ShaderProgram& p, const char* name, float x, float y, float z) {
-    GLint at = p.uniformLocation(name);
-    if (at >= 0) glUniform3f(at, x, y, z);
-}
-void setInt(fx::ShaderProgram& p, const char* name, int x) {
-    GLint at = p.uniformLocation(name);
-    if (at >= 0) glUniform1i(at, x);
-}
-void setIVec2(fx::ShaderProgram& p, const char* name, int x, int y) {
-    GLint at = p.uniformLocation(name);
-    if (at >= 0) glUniform2i(at, x, y);
-}
-
 bool allFinite(const std::vector<float>& values) {
     for (float v : values) {
         if (!std::isfinite(v)) return false;
@@ -304,9 +284,9 @@ TEST_F(GlDrawTest, EveryProgramDrawsIntoAFloatTarget) {
     cellMap.bind();
     glUseProgram(cell.id);
     cell.bindTexture("uIn", 0, inputTexture);
-    setVec2(cell, "uMaxUV", 1.0f, 1.0f);
-    setVec2(cell, "uInRes", inW, inH);
-    setVec2(cell, "uCellPx", inW * cellPx / outW, inH * cellPx / outH);
+    setUniform(cell, "uMaxUV", 1.0f, 1.0f);
+    setUniform(cell, "uInRes", static_cast<float>(inW), static_cast<float>(inH));
+    setUniform(cell, "uCellPx", inW * cellPx / outW, inH * cellPx / outH);
     drawInto(cell, cellMap);
 
     // Blur: one thresholded horizontal pass and one plain vertical pass.
@@ -315,13 +295,13 @@ TEST_F(GlDrawTest, EveryProgramDrawsIntoAFloatTarget) {
     glUseProgram(blur.id);
     bloomA.bind();
     blur.bindTexture("uSrc", 0, inputTexture);
-    setVec2(blur, "uDir", 1.0f / 8.0f, 0.0f);
-    setFloat(blur, "uThresh", 0.3f);
+    setUniform(blur, "uDir", 1.0f / 8.0f, 0.0f);
+    setUniform(blur, "uThresh", 0.3f);
     drawInto(blur, bloomA);
     bloomB.bind();
     blur.bindTexture("uSrc", 0, bloomA.texture.id);
-    setVec2(blur, "uDir", 0.0f, 1.0f / 6.0f);
-    setFloat(blur, "uThresh", -1.0f);
+    setUniform(blur, "uDir", 0.0f, 1.0f / 6.0f);
+    setUniform(blur, "uThresh", -1.0f);
     drawInto(blur, bloomB);
 
     // Rays.
@@ -329,8 +309,8 @@ TEST_F(GlDrawTest, EveryProgramDrawsIntoAFloatTarget) {
     raysTarget.bind();
     glUseProgram(rays.id);
     rays.bindTexture("uSrc", 0, bloomB.texture.id);
-    setVec2(rays, "uCenter", 0.5f, 1.0f);
-    setFloat(rays, "uLen", 0.85f);
+    setUniform(rays, "uCenter", 0.5f, 1.0f);
+    setUniform(rays, "uLen", 0.85f);
     drawInto(rays, raysTarget);
 
     // Final composite with every stage on.
@@ -341,32 +321,32 @@ TEST_F(GlDrawTest, EveryProgramDrawsIntoAFloatTarget) {
     final.bindTexture("uCells", 1, cellMap.texture.id);
     final.bindTexture("uBloom", 2, bloomB.texture.id);
     final.bindTexture("uRays", 3, raysTarget.texture.id);
-    setVec2(final, "uMaxUV", 1.0f, 1.0f);
-    setVec2(final, "uCellPx", cellPx, cellPx);
-    setIVec2(final, "uCells_", cols, rows);
-    setInt(final, "uShape", 1);
-    setFloat(final, "uGap", 0.2f);
-    setFloat(final, "uBright", 1.5f);
-    setFloat(final, "uContrast", 1.2f);
-    setFloat(final, "uThresh", 0.1f);
-    setFloat(final, "uDark", 0.5f);
-    setInt(final, "uPalette", 2);
-    setVec3(final, "uColA", 0.2f, 0.6f, 1.0f);
-    setVec3(final, "uColB", 1.0f, 0.8f, 0.3f);
-    setFloat(final, "uHue", 0.25f);
-    setFloat(final, "uSparkle", 1.0f);
-    setFloat(final, "uSparkSize", 1.5f);
-    setFloat(final, "uTwinkle", 2.0f);
-    setInt(final, "uSparkColor", 0);
-    setFloat(final, "uBloomAmt", 0.8f);
-    setFloat(final, "uRim", 1.0f);
-    setVec3(final, "uRimCol", 1.0f, 0.9f, 0.7f);
-    setFloat(final, "uRaysAmt", 0.7f);
-    setFloat(final, "uHalo", 1.0f);
-    setVec3(final, "uHaloP", 0.5f, 0.4f, 0.3f);
-    setFloat(final, "uMix", 0.0f);
-    setInt(final, "uAlphaMode", 0);
-    setFloat(final, "uTime", 12.5f);
+    setUniform(final, "uMaxUV", 1.0f, 1.0f);
+    setUniform(final, "uCellPx", cellPx, cellPx);
+    setUniform(final, "uCells_", cols, rows);
+    setUniform(final, "uShape", 1);
+    setUniform(final, "uGap", 0.2f);
+    setUniform(final, "uBright", 1.5f);
+    setUniform(final, "uContrast", 1.2f);
+    setUniform(final, "uThresh", 0.1f);
+    setUniform(final, "uDark", 0.5f);
+    setUniform(final, "uPalette", 2);
+    setUniform(final, "uColA", 0.2f, 0.6f, 1.0f);
+    setUniform(final, "uColB", 1.0f, 0.8f, 0.3f);
+    setUniform(final, "uHue", 0.25f);
+    setUniform(final, "uSparkle", 1.0f);
+    setUniform(final, "uSparkSize", 1.5f);
+    setUniform(final, "uTwinkle", 2.0f);
+    setUniform(final, "uSparkColor", 0);
+    setUniform(final, "uBloomAmt", 0.8f);
+    setUniform(final, "uRim", 1.0f);
+    setUniform(final, "uRimCol", 1.0f, 0.9f, 0.7f);
+    setUniform(final, "uRaysAmt", 0.7f);
+    setUniform(final, "uHalo", 1.0f);
+    setUniform(final, "uHaloP", 0.5f, 0.4f, 0.3f);
+    setUniform(final, "uMix", 0.0f);
+    setUniform(final, "uAlphaMode", 0);
+    setUniform(final, "uTime", 12.5f);
     drawInto(final, output);
     for (GLuint unit : {3u, 2u, 1u, 0u}) {
         fx::unbindTexture(unit);

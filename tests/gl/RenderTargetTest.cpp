@@ -2,7 +2,7 @@
 // clearing, incomplete framebuffers, release and bind.
 #include "gl/RenderTarget.h"
 
-#include "tests/gl/EglContext.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/GlCallRecorder.h"
 #include "tests/gl/LogCapture.h"
 

@@ -3,7 +3,7 @@
 #include "gl/ShaderProgram.h"
 
 #include "shaders/FrameworkShaders.h"
-#include "tests/gl/EglContext.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/GlCallRecorder.h"
 #include "tests/gl/LogCapture.h"
 

@@ -1,7 +1,7 @@
 // fx::unbindTexture on a real context.
 #include "gl/TextureUnits.h"
 
-#include "tests/gl/EglContext.h"
+#include "tests/gl/GlTest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host_test::GlTest;
+using GlTest = test_support::GlContextTest;
 
 TEST_F(GlTest, ContextIsOpenGl41CoreOrLater) {
     GLint major = 0, minor = 0, profile = 0;

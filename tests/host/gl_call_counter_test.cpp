@@ -1,5 +1,5 @@
 // The GL call counter on a module with a static GLEW, loaded like a plugin.
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
 #include "host/gl_call_counter.h"
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-class GlCallCounterTest : public host_test::GlTest {
+class GlCallCounterTest : public test_support::GlContextTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        GlContextTest::SetUp();
         std::string error;
         module = host::SharedLibrary::open(HOST_TEST_GLCOUNT_FIXTURE, &error);
         ASSERT_TRUE(module) << error;

@@ -1,5 +1,6 @@
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
+#include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 namespace {
 
-using host_test::GlTest;
+using GlTest = test_support::GlContextTest;
 
 // The host's default state around the helpers: framebuffer 0, viewport 0 0 0 0 (no surface).
 host::ExpectedHostState defaultState() { return host::ExpectedHostState{}; }

@@ -1,7 +1,8 @@
 // The context-contract validator: every listed piece of state, dirtied alone, gives exactly one
 // violation naming it; a clean context gives none; the check leaves the state as it found it.
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
+#include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,25 @@
 namespace {
 
 using host::GlApi;
+
+// Compiles and links a vertex-only program (enough for glUseProgram); 0 on failure.
+GLuint makeTrivialProgram(const GlApi& gl) {
+    const char* source = "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    GLuint shader = gl.CreateShader(GL_VERTEX_SHADER);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLuint program = gl.CreateProgram();
+    gl.AttachShader(program, shader);
+    gl.LinkProgram(program);
+    gl.DeleteShader(shader);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
 
 // Everything the validator looks at, read without changing anything except (temporarily) the
 // active unit.
@@ -108,7 +128,7 @@ const std::vector<DirtyCase>& cases() {
          },
          "bound to GL_TEXTURE_2D on unit "},
         {"ActiveUnit3", [](const GlApi& gl) { gl.ActiveTexture(GL_TEXTURE3); }, "active texture unit is GL_TEXTURE3"},
-        {"ProgramInUse", [](const GlApi& gl) { gl.UseProgram(host_test::makeTrivialProgram(gl)); }, "current program"},
+        {"ProgramInUse", [](const GlApi& gl) { gl.UseProgram(makeTrivialProgram(gl)); }, "current program"},
         {"VertexArrayBound",
          [](const GlApi& gl) {
              GLuint vao = 0;
@@ -158,10 +178,10 @@ const std::vector<DirtyCase>& cases() {
 }
 
 // A context in the host's state: its own framebuffer bound and the viewport on it.
-class ValidatorTest : public host_test::GlTest, public ::testing::WithParamInterface<DirtyCase> {
+class ValidatorTest : public test_support::GlContextTest, public ::testing::WithParamInterface<DirtyCase> {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        GlContextTest::SetUp();
         ASSERT_TRUE(target.create(gl, 16, 8));
         gl.BindFramebuffer(GL_FRAMEBUFFER, target.fbo());
         gl.Viewport(0, 0, 16, 8);

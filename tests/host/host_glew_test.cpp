@@ -1,6 +1,5 @@
 // GLEW provided by the host: which modules rely on it (read from the module file), and the
 // GLEW-reliant test module, which crashes without it and renders correctly with it.
-#include "test_support.h"
 
 #include "host/host_glew.h"
 #include "host/host_session.h"

@@ -1,5 +1,5 @@
 // HostSession on the fake plugin: framebuffers per instance, frames, resize, contract checks.
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
 #include "host/host_session.h"
 #include "host/log_sink.h"

@@ -1,5 +1,5 @@
 // PluginModule: load errors, and every wrapper against the fake plugin's known answers.
-#include "test_support.h"
+#include "tests/support/gl_context_test.h"
 
 #include "host/log_sink.h"
 #include "host/plugin_module.h"
@@ -29,10 +29,10 @@ TEST(PluginModuleLoad, FileThatIsNotASharedObject) {
     EXPECT_FALSE(error.empty());
 }
 
-class FakePluginTest : public host_test::GlTest {
+class FakePluginTest : public test_support::GlContextTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        GlContextTest::SetUp();
         std::string error;
         plugin = host::PluginModule::load(HOST_TEST_FAKE_PLUGIN, &error);
         ASSERT_TRUE(plugin) << error;
@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         if (plugin) plugin->deinitialise();
         plugin.reset();
-        GlTest::TearDown();
+        GlContextTest::TearDown();
     }
 
     std::unique_ptr<host::PluginModule> plugin;

@@ -15,8 +15,8 @@
 #include "host/host_session.h"
 #include "tests/model/cell.h"
 #include "tests/model/pipeline.h"
-#include "tests/programs/fixtures.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/blur.h"
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
@@ -82,14 +82,10 @@ TEST_P(BlurProgram, MatchesTheModel) {
     // third digit, or a bright-pass edge off by 0.01 in luma moves results by more than 1e-4 on
     // this noise source.
     constexpr float kFloatNoise = 1e-5f;
-    const pixelcmp::ImageDiff d = c.target == Format::Rgba32F
-                                      ? pixelcmp::compareImages(gpu, expected, kFloatNoise)
-                                      : pixelcmp::compareStoredHalf(gpu, expected, kFloatNoise);
+    const pixelcmp::ImageDiff d = progtest::compareAsStored(c.target, gpu, expected, kFloatNoise);
     EXPECT_EQ(d.beyond, 0) << d.describe();
 
-    progtest::unbindAfterSequence({0});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, BlurProgram, ::testing::ValuesIn(kBlurCases),

@@ -11,10 +11,10 @@
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/cell.h"
 #include "tests/model/pipeline.h"
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
@@ -105,25 +105,17 @@ TEST_P(CellProgram, MatchesTheModel) {
     const model::Image gpu = progtest::readFramebuffer(target.framebuffer(), grid.x, grid.y);
 
     const model::Image expected = model::renderCellProgram(u, in.ref(), grid.x, grid.y);
-    pixelcmp::ImageDiff d;
-    if (c.target == Format::Rgba32F) {
-        // Float inputs are filtered in float: the GPU and the model differ only in the rounding of
-        // the tap coordinates, the bilinear weights and the four-term sum, well below 1e-5 on
-        // values in 0..1. A tap moved by a hundredth of a texel changes a cell of this noise
-        // picture (neighbouring texels differ by about 0.33) by about 3e-3.
-        d = pixelcmp::compareImages(gpu, expected, 1e-5f);
-    } else {
-        // RGBA8 storage rounds to the nearest 1/255. The stored level must be the model's rounding
-        // of the float average, give or take the float noise above (1e-5), which only matters
-        // for averages that sit on a half level. Truncating, or storing a neighbouring level
-        // elsewhere, fails.
-        d = pixelcmp::compareStoredUnorm8(gpu, expected, 1e-5f);
-    }
+    // Float targets: float inputs are filtered in float, so the GPU and the model differ only in
+    // the rounding of the tap coordinates, the bilinear weights and the four-term sum, well below
+    // 1e-5 on values in 0..1. A tap moved by a hundredth of a texel changes a cell of this noise
+    // picture (neighbouring texels differ by about 0.33) by about 3e-3.
+    // RGBA8 targets round to the nearest 1/255: the stored level must be the model's rounding of
+    // the float average, give or take the same float noise, which only matters for averages that
+    // sit on a half level. Truncating, or storing a neighbouring level elsewhere, fails.
+    const pixelcmp::ImageDiff d = progtest::compareAsStored(c.target, gpu, expected, 1e-5f);
     EXPECT_EQ(d.beyond, 0) << d.describe();
 
-    progtest::unbindAfterSequence({0});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CellProgram, ::testing::ValuesIn(kCellCases),

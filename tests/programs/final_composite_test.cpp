@@ -11,10 +11,10 @@
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/final_composite.h"
 #include "tests/model/pipeline.h"
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
@@ -264,9 +264,7 @@ TEST_P(FinalComposite, MatchesTheModel) {
     progtest::drawPass(*program, target);  // uRes = (W, H)
     const model::Image gpu = progtest::readFramebuffer(target.framebuffer(), c.width, c.height);
 
-    progtest::unbindAfterSequence({3, 2, 1, 0});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({3, 2, 1, 0});
 
     // The model with the same textures.
     model::FinalUniforms mu = u;

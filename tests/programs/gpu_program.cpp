@@ -11,6 +11,7 @@
 #include "gl/TextureUnits.h"
 #include "shaders/FrameworkShaders.h"
 #include "shaders/GlintaryShaders.h"
+#include "tests/support/program_sources.h"
 
 namespace progtest {
 namespace {
@@ -59,7 +60,7 @@ GpuProgram::GpuProgram() : impl_(new Impl) {}
 GpuProgram::~GpuProgram() = default;
 
 bool GpuProgram::build(const char* fragmentBody, const char* name) {
-    const std::string fragment = std::string(glintary::kVersionLine) + fx::kGlslLibrary + fragmentBody;
+    const std::string fragment = test_support::fragmentSource(fragmentBody);
     return impl_->program.build(fx::kFullscreenVS, fragment.c_str(), name);
 }
 

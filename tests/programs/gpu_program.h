@@ -16,7 +16,7 @@ const char* formatName(Format format);
 bool loadToolkitEntryPoints();
 
 // A program assembled like the effect does it: vertex stage fx::kFullscreenVS, fragment source
-// glintary::kVersionLine + fx::kGlslLibrary + body.
+// glintary::kVersionLine + fx::kGlslLibrary + body (tests/support/program_sources.h).
 class GpuProgram {
 public:
     GpuProgram();

@@ -8,10 +8,10 @@
 
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/rays.h"
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
@@ -71,14 +71,10 @@ TEST_P(RaysProgram, MatchesTheModel) {
     // values up to 1.5. Marching the wrong way, a wrong weight ramp or a wrong normaliser moves
     // the average of this noise by far more than 1e-4.
     constexpr float kFloatNoise = 1e-5f;
-    const pixelcmp::ImageDiff d = c.target == Format::Rgba32F
-                                      ? pixelcmp::compareImages(gpu, expected, kFloatNoise)
-                                      : pixelcmp::compareStoredHalf(gpu, expected, kFloatNoise);
+    const pixelcmp::ImageDiff d = progtest::compareAsStored(c.target, gpu, expected, kFloatNoise);
     EXPECT_EQ(d.beyond, 0) << d.describe();
 
-    progtest::unbindAfterSequence({0});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({0});
 }
 
 INSTANTIATE_TEST_SUITE_P(Centres, RaysProgram, ::testing::ValuesIn(kRaysCases),

@@ -11,7 +11,7 @@
 #include "tests/model/vertex.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
 
 namespace {
@@ -84,9 +84,7 @@ TEST_P(VertexStage, FragmentsSeeTheirPixelCentre) {
     const pixelcmp::ImageDiff pix = pixelcmp::compareImages(gpuPix, expectedPix, pixTolerance);
     EXPECT_EQ(pix.beyond, 0) << "vPix: " << pix.describe();
 
-    progtest::unbindAfterSequence({});
-    const std::vector<std::string> violations = progtest::handBackAndCheckContract();
-    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    progtest::expectCleanHandBack({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, VertexStage, ::testing::ValuesIn(kVertexCases),

@@ -130,7 +130,7 @@ TEST(ProgramThatDoesNotCompile, KeepsTheInstanceTransparentUntilTheNextGlInitial
     const int32_t buildsBefore = buildCount();
     void* broken = session->instantiate(40, 24);
     ASSERT_NE(broken, nullptr) << "a failed build still creates the instance";
-    EXPECT_EQ(countLines("Ovrin shader 'fault-copy' (fs) compile failed: "), 1u) << allLines();
+    EXPECT_EQ(countLines("Ovrin shader 'passthrough-copy' (fs) compile failed: "), 1u) << allLines();
     EXPECT_EQ(countLines("Ovrin Fault Effect: GL init failed - output stays clear"), 1u) << allLines();
     EXPECT_EQ(buildCount(), buildsBefore + 1);
 

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "tests/host/test_support.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
+using tool_test::shellQuote;
 
-host_test::RunResult tool(const std::string& arguments) { return host_test::run(shellQuote(GLINTARY_TOOL) + arguments); }
+tool_test::RunResult tool(const std::string& arguments) { return tool_test::run(shellQuote(GLINTARY_TOOL) + arguments); }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     struct Case {
@@ -30,7 +30,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const host_test::RunResult r = tool(c.arguments);
+        const tool_test::RunResult r = tool(c.arguments);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_TRUE(r.err.empty()) << r.err;
         EXPECT_NE(r.out.find(c.shows), std::string::npos) << r.out;
@@ -58,7 +58,7 @@ TEST(CommandLine, MistakesGetOneLineInOurFormAndExitTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const host_test::RunResult r = tool(c.arguments);
+        const tool_test::RunResult r = tool(c.arguments);
         EXPECT_EQ(r.exitCode, 2) << r.err;
         EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;
@@ -73,7 +73,7 @@ TEST(CommandLine, EachSetTakesOneValue) {
                              " render --set Gap=0 --set 'Dot Size=0.01' /nonexistent/photo.png -o /nonexistent/out.png",
                              " gallery --set Gap=0 /nonexistent/photo.png --vary Palette -o /nonexistent/s.png"}) {
         SCOPED_TRACE(form);
-        const host_test::RunResult r = tool(form);
+        const tool_test::RunResult r = tool(form);
         EXPECT_EQ(r.exitCode, 1) << r.err;
         EXPECT_NE(r.err.find("cannot read '/nonexistent/photo.png'"), std::string::npos) << r.err;
     }

@@ -7,15 +7,14 @@
 #include "host/host_session.h"
 #include "picture.h"
 #include "still_renderer.h"
-#include "tests/host/test_support.h"
-#include "tool_process.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
+using tool_test::shellQuote;
 
-host_test::RunResult gallery(const std::string& arguments) {
-    return host_test::run(shellQuote(GLINTARY_TOOL) + " gallery " + arguments);
+tool_test::RunResult gallery(const std::string& arguments) {
+    return tool_test::run(shellQuote(GLINTARY_TOOL) + " gallery " + arguments);
 }
 
 TEST(ContactSheet, CellsSitInAGridWithTheirLabelsUnder) {
@@ -57,7 +56,7 @@ TEST(ContactSheet, TextStaysInsideThePicture) {
 
 TEST(GalleryTool, OneLabelledCellPerValue) {
     tool_test::TempDir dir;
-    const host_test::RunResult r = gallery("--vary 'Dot Size=0.004,0.008,0.016' --size 64x36 --set 'Twinkle Speed=0' -o " +
+    const tool_test::RunResult r = gallery("--vary 'Dot Size=0.004,0.008,0.016' --size 64x36 --set 'Twinkle Speed=0' -o " +
                                            shellQuote(dir.path("sheet.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     tools::Picture sheet;
@@ -83,7 +82,7 @@ TEST(GalleryTool, OneLabelledCellPerValue) {
 
 TEST(GalleryTool, EveryOptionOfAnOptionParameter) {
     tool_test::TempDir dir;
-    const host_test::RunResult r = gallery("--vary Palette --size 32x18 --columns 4 -o " + shellQuote(dir.path("p.png")));
+    const tool_test::RunResult r = gallery("--vary Palette --size 32x18 --columns 4 -o " + shellQuote(dir.path("p.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     tools::Picture sheet;
     std::string error;
@@ -112,7 +111,7 @@ TEST(GalleryTool, MistakesGetOneClearLineAndNoSheet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const host_test::RunResult r = gallery(c.arguments);
+        const tool_test::RunResult r = gallery(c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;

@@ -9,12 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/host/test_support.h"
-#include "tool_process.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
+using tool_test::shellQuote;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +46,7 @@ TEST_P(GoldenJson, MatchesByteForByte) {
     const std::string command = shellQuote(GLINTARY_TOOL) + " " +
                                 replaceAll(replaceAll(c.arguments, "@MODULE@", shellQuote(c.module)), "@OUT@",
                                            shellQuote(dir.path("out.png")) + " --save-preset " + shellQuote(saved));
-    const host_test::RunResult r = host_test::run(command);
+    const tool_test::RunResult r = tool_test::run(command);
     ASSERT_EQ(r.exitCode, 0) << command << '\n' << r.err;
     const std::string json = c.arguments.rfind("info", 0) == 0 ? r.out : readFile(saved);
     EXPECT_EQ(replaceAll(json, c.module, "@MODULE@"), readFile(std::string(GOLDEN_DIR) + "/" + c.golden));

@@ -6,12 +6,11 @@
 
 #include "picture.h"
 #include "preset.h"
-#include "tests/host/test_support.h"
-#include "tool_process.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
+using tool_test::shellQuote;
 using tools::Assignment;
 
 std::vector<tools::Parameter> table() {
@@ -124,7 +123,7 @@ TEST_F(Preset, SavedValuesReadBackTheSame) {
 // Through the tool on the shipped module: an edited `info --json`, --preset and --save-preset.
 TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     const std::string tool = shellQuote(GLINTARY_TOOL);
-    const host_test::RunResult info = host_test::run(tool + " info --json");
+    const tool_test::RunResult info = tool_test::run(tool + " info --json");
     ASSERT_EQ(info.exitCode, 0) << info.err;
     std::string edited = info.out;
     for (const auto& [name, value] : {std::pair<std::string, std::string>{"Palette", "\"Gold\""}, {"Dot Size", "0.02"}}) {
@@ -136,7 +135,7 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     write("edited.json", edited);
     const std::string common = " --size 64x36 --set 'Twinkle Speed=0'";
     auto render = [&](const std::string& arguments, const std::string& out) {
-        const host_test::RunResult r = host_test::run(tool + " render" + common + arguments + " -o " + shellQuote(dir.path(out)));
+        const tool_test::RunResult r = tool_test::run(tool + " render" + common + arguments + " -o " + shellQuote(dir.path(out)));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         tools::Picture p;
         std::string error;
@@ -158,7 +157,7 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     EXPECT_NE(text.str().find("\"Palette\": \"Gold\""), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("\"Twinkle Speed\": 0"), std::string::npos) << "every value used: " << text.str();
 
-    const host_test::RunResult bad = host_test::run(tool + " render --preset " + shellQuote(write("bad.json",
+    const tool_test::RunResult bad = tool_test::run(tool + " render --preset " + shellQuote(write("bad.json",
         "{\"parameters\": {\"Gap\": 0.9}}")) + " -o " + shellQuote(dir.path("bad.png")));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "glintary render: preset '" + dir.path("bad.json") +

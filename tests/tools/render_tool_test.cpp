@@ -13,12 +13,12 @@
 #include "host/host_session.h"
 #include "picture.h"
 #include "still_renderer.h"
-#include "tests/host/test_support.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::run;
-using host_test::shellQuote;
+using tool_test::run;
+using tool_test::shellQuote;
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
 
-    host_test::RunResult render(const std::string& arguments) {
+    tool_test::RunResult render(const std::string& arguments) {
         return run(shellQuote(GLINTARY_TOOL) + " render " + arguments);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -66,7 +66,7 @@ TEST_F(RenderTool, BadInputGetsOneClearLineAndNoOutputFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host_test::RunResult r = render(c.arguments);
+        tool_test::RunResult r = render(c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;
@@ -76,7 +76,7 @@ TEST_F(RenderTool, BadInputGetsOneClearLineAndNoOutputFile) {
 
 TEST_F(RenderTool, FailureLeavesAnExistingOutputUntouched) {
     std::ofstream(path("keep.png")) << "old";
-    host_test::RunResult r = render("--set Palette=Purple -o " + shellQuote(path("keep.png")));
+    tool_test::RunResult r = render("--set Palette=Purple -o " + shellQuote(path("keep.png")));
     EXPECT_EQ(r.exitCode, 2);
     std::ifstream kept(path("keep.png"));
     std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
@@ -88,7 +88,7 @@ TEST_F(RenderTool, AcceptedValueForms) {
                            "--set 'Color A=#ff8000' --set 'Palette=Custom'", "--set=Gap=0", "--set 'Rim Color=0.5'"};
     for (const char* form : forms) {
         SCOPED_TRACE(form);
-        host_test::RunResult r = render(std::string(form) + " --size 32x18 -o " + shellQuote(path("ok.png")));
+        tool_test::RunResult r = render(std::string(form) + " --size 32x18 -o " + shellQuote(path("ok.png")));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         tools::Picture written;
         std::string error;
@@ -112,7 +112,7 @@ TEST_F(RenderTool, InputPictureSetsTheSizeUnlessSizeIsGiven) {
 
 TEST_F(RenderTool, BuiltInPictureMatchesAnInProcessRender) {
     const int w = 96, h = 54;
-    host_test::RunResult r = render("--size 96x54 --set 'Twinkle Speed=0' -o " + shellQuote(path("tool.png")));
+    tool_test::RunResult r = render("--size 96x54 --set 'Twinkle Speed=0' -o " + shellQuote(path("tool.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     tools::Picture fromTool;
     std::string error;

@@ -22,12 +22,11 @@
 #include "host/host_session.h"
 #include "picture.h"
 #include "still_renderer.h"
-#include "tests/host/test_support.h"
-#include "tool_process.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
+using tool_test::shellQuote;
 using tool_test::TempDir;
 
 const std::string kTool = shellQuote(GLINTARY_TOOL);
@@ -35,7 +34,7 @@ const std::string kTool = shellQuote(GLINTARY_TOOL);
 // both at 0 every frame of a still input is the same picture.
 const std::string kTimeless = " --set 'Twinkle Speed=0' --set 'Halo Ring=0'";
 
-host_test::RunResult render(const std::string& arguments) { return host_test::run(kTool + " render " + arguments); }
+tool_test::RunResult render(const std::string& arguments) { return tool_test::run(kTool + " render " + arguments); }
 
 class VideoTool : public ::testing::Test {
 protected:
@@ -107,7 +106,7 @@ double psnr(const tools::Picture& a, const tools::Picture& b) {
 }
 
 TEST_F(VideoTool, ClipToMp4KeepsFrameCountSizeAndRate) {
-    const host_test::RunResult r = render(shellQuote(clip) + " -o " + shellQuote(dir.path("out.mp4")) + kTimeless);
+    const tool_test::RunResult r = render(shellQuote(clip) + " -o " + shellQuote(dir.path("out.mp4")) + kTimeless);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const tools::VideoInfo info = probe(dir.path("out.mp4"));
     EXPECT_EQ(info.width, 160);
@@ -158,7 +157,7 @@ TEST_F(VideoTool, SizeRateAndLengthOptions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.path(std::string(c.name).substr(0, 6) + ".mp4");
-        const host_test::RunResult r = render(c.arguments + " -q -o " + shellQuote(out));
+        const tool_test::RunResult r = render(c.arguments + " -q -o " + shellQuote(out));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const tools::VideoInfo info = probe(out);
         EXPECT_EQ(info.width, c.width);
@@ -171,7 +170,7 @@ TEST_F(VideoTool, SizeRateAndLengthOptions) {
 TEST_F(VideoTool, ImageSequencesBothWays) {
     ASSERT_EQ(render("--frames 5 --size 48x32 -o " + shellQuote(dir.path("a_%03d.png"))).exitCode, 0);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a_001.png", "a_002.png", "a_003.png", "a_004.png", "a_005.png"}));
-    const host_test::RunResult r =
+    const tool_test::RunResult r =
         render(shellQuote(dir.path("a_%03d.png")) + " --fps 5 -o " + shellQuote(dir.path("from_sequence.mp4")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const tools::VideoInfo info = probe(dir.path("from_sequence.mp4"));
@@ -198,14 +197,14 @@ TEST_F(VideoTool, OneInstanceForTheWholeClip) {
 TEST_F(VideoTool, PacedToTheOutputRate) {
     // Six frames at 10 fps cannot take less than the five intervals between them.
     const auto start = std::chrono::steady_clock::now();
-    const host_test::RunResult r = render("--frames 6 --fps 10 --size 32x18 -o " + shellQuote(dir.path("p.mp4")));
+    const tool_test::RunResult r = render("--frames 6 --fps 10 --size 32x18 -o " + shellQuote(dir.path("p.mp4")));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GE(elapsed, 0.5);
     EXPECT_EQ(r.err.find("slower than"), std::string::npos) << r.err;
 
     // Nothing renders 1000 frames of 320x180 a second here: the shortfall is reported once, with the rate.
-    const host_test::RunResult fast = render("--frames 8 --fps 1000 --size 320x180 -o " + shellQuote(dir.path("f.mp4")));
+    const tool_test::RunResult fast = render("--frames 8 --fps 1000 --size 320x180 -o " + shellQuote(dir.path("f.mp4")));
     ASSERT_EQ(fast.exitCode, 0) << fast.err;
     EXPECT_NE(fast.err.find("note: rendering ran at "), std::string::npos) << fast.err;
     EXPECT_NE(fast.err.find("slower than the 1000 fps of the output"), std::string::npos) << fast.err;
@@ -214,7 +213,7 @@ TEST_F(VideoTool, PacedToTheOutputRate) {
 
 TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
     std::ofstream(dir.path("notes.mp4")) << "this is not a video";
-    ASSERT_EQ(host_test::run("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18 -frames:v 0 -y " +
+    ASSERT_EQ(tool_test::run("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18 -frames:v 0 -y " +
                              shellQuote(dir.path("empty.mp4"))).exitCode, 0);
     std::ofstream(dir.path("broken.json")) << "{\"parameters\": {\"Gap\": 0.3,}}";
     const std::string out = " -o " + shellQuote(dir.path("out.mp4"));
@@ -249,7 +248,7 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
     const std::vector<std::string> before = dir.entries();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const host_test::RunResult r = host_test::run(c.command);
+        const tool_test::RunResult r = tool_test::run(c.command);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;
@@ -266,7 +265,7 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
 // the tool's driver may write a shader cache. Whether the tool meets the broken pipe or the
 // encoder's exit status first, it says the same.
 TEST_F(VideoTool, EncoderThatDiesMidwayIsNoticed) {
-    std::string ffmpeg = host_test::run("command -v ffmpeg").out;
+    std::string ffmpeg = tool_test::run("command -v ffmpeg").out;
     while (!ffmpeg.empty() && ffmpeg.back() == '\n') ffmpeg.pop_back();
     ASSERT_FALSE(ffmpeg.empty());
     struct Case {
@@ -289,7 +288,7 @@ TEST_F(VideoTool, EncoderThatDiesMidwayIsNoticed) {
         }
         ASSERT_EQ(chmod(bin.path("ffmpeg").c_str(), 0755), 0);
         const auto start = std::chrono::steady_clock::now();
-        const host_test::RunResult r = host_test::run("PATH=" + shellQuote(bin.dir()) + ":\"$PATH\" exec " + kTool +
+        const tool_test::RunResult r = tool_test::run("PATH=" + shellQuote(bin.dir()) + ":\"$PATH\" exec " + kTool +
                                                       " render -q " + c.arguments + " -o " +
                                                       shellQuote(dir.path("big.mp4")));
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -3,7 +3,7 @@
 // aimed at its fault, and nothing else in the group it is run with (--only, so the suite does not
 // pay for a full run per module). The report is read back from --json.
 #include "json_reader.h"
-#include "tests/host/test_support.h"
+#include "tests/support/tool_process.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using host_test::run;
-using host_test::shellQuote;
+using tool_test::run;
+using tool_test::shellQuote;
 
 constexpr size_t kAllChecks = 31;
 
@@ -38,7 +38,7 @@ struct Validation {
 };
 
 Validation validate(const std::string& module, const std::string& options = "--strict") {
-    const host_test::RunResult result =
+    const tool_test::RunResult result =
         run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(module) + " --json --seconds 2 " + options);
     Validation v;
     v.exitCode = result.exitCode;
@@ -161,7 +161,7 @@ TEST(ValidateCommand, WarningsPassUnlessStrict) {
 
 TEST(ValidateCommand, TextReport) {
     // The healthy copy effect passes; the text form lists every check and ends with the verdict.
-    const host_test::RunResult text =
+    const tool_test::RunResult text =
         run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(VALIDATE_COPY) + " --seconds 1");
     EXPECT_EQ(text.exitCode, 0) << text.out << text.err;
     EXPECT_NE(text.out.find("  PASS  identity.info"), std::string::npos) << text.out;
@@ -203,7 +203,7 @@ TEST(ValidateCommand, UsageAndUnusableModules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const host_test::RunResult result = run(shellQuote(GLINTARY_TOOL) + " validate " + c.arguments);
+        const tool_test::RunResult result = run(shellQuote(GLINTARY_TOOL) + " validate " + c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }

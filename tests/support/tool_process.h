@@ -1,5 +1,5 @@
-// Running the glintary tool as a child of the test, the way a user or a script runs it, with the
-// means to check what it leaves behind: files in a folder, and processes (the test makes itself
+// Running the glintary tool (or any command) as a child of the test, the way a user or a script
+// runs it, with the means to check what it leaves behind: files in a folder, and processes (the test makes itself
 // the reaper of orphaned descendants, so a child the tool failed to reap shows up here).
 #pragma once
 
@@ -9,6 +9,15 @@
 #include <vector>
 
 namespace tool_test {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+// Runs a command line through /bin/sh and captures stdout, stderr and the exit code.
+RunResult run(const std::string& commandLine);
+// `text` in single quotes for /bin/sh, whatever it contains.
+std::string shellQuote(const std::string& text);
 
 // A fresh temporary folder, removed with its content on destruction.
 class TempDir {

@@ -1,4 +1,4 @@
-#include "tool_process.h"
+#include "tests/support/tool_process.h"
 
 #include <dirent.h>
 #include <sys/prctl.h>
@@ -7,13 +7,39 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-
-#include "tests/host/test_support.h"
+#include <sstream>
 
 namespace tool_test {
+
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+RunResult run(const std::string& commandLine) {
+    char errPath[] = "/tmp/glintary_test_stderr_XXXXXX";
+    const int fd = mkstemp(errPath);
+    if (fd >= 0) close(fd);
+    RunResult result;
+    FILE* pipe = popen((commandLine + " 2>" + errPath).c_str(), "r");
+    if (!pipe) return result;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) result.out.append(buf, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    std::stringstream ss;
+    ss << err.rdbuf();
+    result.err = ss.str();
+    unlink(errPath);
+    return result;
+}
 
 TempDir::TempDir() {
     char pattern[] = "/tmp/glintary_tool_test_XXXXXX";
@@ -21,7 +47,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    if (!dir_.empty()) std::system(("rm -rf " + host_test::shellQuote(dir_)).c_str());
+    if (!dir_.empty()) std::system(("rm -rf " + shellQuote(dir_)).c_str());
 }
 
 std::vector<std::string> TempDir::entries(const std::string& sub) const {
@@ -82,9 +108,9 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
 bool makeTestClip(const std::string& path, int width, int height, int rate, int frames) {
     const std::string source = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
                                ":rate=" + std::to_string(rate);
-    const host_test::RunResult r =
-        host_test::run("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " -frames:v " + std::to_string(frames) +
-                       " -c:v libx264 -pix_fmt yuv420p " + host_test::shellQuote(path));
+    const RunResult r =
+        run("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " -frames:v " + std::to_string(frames) +
+                       " -c:v libx264 -pix_fmt yuv420p " + shellQuote(path));
     return r.exitCode == 0;
 }
 

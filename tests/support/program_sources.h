@@ -1,5 +1,6 @@
-// The effect's programs as the effect assembles them: fragment source = version line + shared
-// library + body, vertex stage = the fullscreen stage unchanged.
+// The effect's programs as the effect assembles them (effect/Glintary.cpp): fragment source =
+// version line + shared library + body, vertex stage = the fullscreen stage unchanged. The one
+// place the tests assemble them: the GL toolkit tests and the program tests use it.
 #pragma once
 
 #include "shaders/FrameworkShaders.h"
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gltest {
+namespace test_support {
 
 struct EffectProgram {
     const char* name;  // program name used in log lines
@@ -34,4 +35,4 @@ inline std::string fragmentSource(const char* body) {
     return std::string(glintary::kVersionLine) + fx::kGlslLibrary + body;
 }
 
-}  // namespace gltest
+}  // namespace test_support

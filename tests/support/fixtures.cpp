@@ -1,4 +1,4 @@
-#include "tests/programs/fixtures.h"
+#include "tests/support/fixtures.h"
 
 #include <cmath>
 

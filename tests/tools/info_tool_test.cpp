@@ -1,18 +1,18 @@
 // `glintary info`, run as a separate process on the fake plugin.
-#include "test_support.h"
+#include "tests/support/tool_process.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host_test::run;
-using host_test::shellQuote;
+using tool_test::run;
+using tool_test::shellQuote;
 
 std::string tool() { return shellQuote(HOST_TEST_GLINTARY_TOOL); }
 
 TEST(InfoTool, JsonOfTheFakePlugin) {
     const std::string plugin = HOST_TEST_FAKE_PLUGIN;
-    const host_test::RunResult r = run(tool() + " info --plugin " + shellQuote(plugin) + " --json");
+    const tool_test::RunResult r = run(tool() + " info --plugin " + shellQuote(plugin) + " --json");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string expected = R"({
   "format": "glintary-info",
@@ -99,7 +99,7 @@ TEST(InfoTool, JsonOfTheFakePlugin) {
 }
 
 TEST(InfoTool, TextOfTheFakePlugin) {
-    const host_test::RunResult r = run(tool() + " info --plugin=" + shellQuote(HOST_TEST_FAKE_PLUGIN));
+    const tool_test::RunResult r = run(tool() + " info --plugin=" + shellQuote(HOST_TEST_FAKE_PLUGIN));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Fake Plugin  [FAKE]\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("Parameters (3)"), std::string::npos) << r.out;
@@ -108,14 +108,14 @@ TEST(InfoTool, TextOfTheFakePlugin) {
 }
 
 TEST(InfoTool, NotAPluginExitsWithOne) {
-    const host_test::RunResult r = run(tool() + " info --plugin " + shellQuote(HOST_TEST_NOT_A_PLUGIN));
+    const tool_test::RunResult r = run(tool() + " info --plugin " + shellQuote(HOST_TEST_NOT_A_PLUGIN));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, std::string("glintary info: not an FFGL plugin: ") + HOST_TEST_NOT_A_PLUGIN + " exports no plugMain\n");
     EXPECT_TRUE(r.out.empty());
 }
 
 TEST(InfoTool, MissingModuleExitsWithOne) {
-    const host_test::RunResult r = run(tool() + " info --plugin /nonexistent/x.so --json");
+    const tool_test::RunResult r = run(tool() + " info --plugin /nonexistent/x.so --json");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("/nonexistent/x.so"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
@@ -123,7 +123,7 @@ TEST(InfoTool, MissingModuleExitsWithOne) {
 
 TEST(InfoTool, UsageErrorsExitWithTwo) {
     for (const char* args : {"", " bogus", " info --bogus", " info --plugin", " info --plugin="}) {
-        const host_test::RunResult r = run(tool() + args);
+        const tool_test::RunResult r = run(tool() + args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
         EXPECT_TRUE(r.out.empty()) << args;

@@ -1,4 +1,4 @@
-#include "tests/programs/pixel_compare.h"
+#include "tests/support/pixel_compare.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,249 @@
+// The one copy-the-input effect behind the benchmark's pass-through module, the reliability
+// tests' fault module and the validator's fixture modules. Built with no options it is the
+// smallest effect on the framework: one program copying the used part of the input to the output.
+// Each module picks its options as compile definitions (tests/support/copy_effect.cmake):
+//   COPY_EFFECT_ID, COPY_EFFECT_NAME  the module's identity (4 characters; at most 15 characters,
+//                                     the name field keeps a terminator)
+//   COPY_EFFECT_GAIN                  a "Gain" parameter (0..1) that scales all four channels
+//   COPY_EFFECT_CHATTY                prints to stdout without ending its lines, as plugins do
+//   COPY_EFFECT_RUNTIME_SWITCHES      exports switches the reliability tests flip between calls
+//   COPY_EFFECT_FAULT=<fault>         breaks exactly one thing, chosen from Fault below
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "ffgl/FFGLExport.h"
+#include "ffgl/FFGLPluginInfo.h"
+#include "framework/FxPlugin.h"
+#include "framework/TestSeams.h"
+#include "gl/ShaderProgram.h"
+#include "gl/TextureUnits.h"
+#include "shaders/FrameworkShaders.h"
+
+#if !defined(COPY_EFFECT_ID) || !defined(COPY_EFFECT_NAME)
+#error "a copy effect module needs COPY_EFFECT_ID and COPY_EFFECT_NAME"
+#endif
+
+namespace {
+
+// The faults a module can be built with, so that exactly one validator check fails. The
+// enumerators are spelled as the CMake FAULT argument and the module name (broken_<fault>).
+// Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
+enum class Fault {
+    none,
+    texture_bound,  // a texture stays bound on unit 0 after every frame
+    program_leak,   // every GL initialisation builds one program nobody deletes
+    default_range,  // "Gain" declares a default outside its own range
+    nan_pixels,     // every output channel is NaN
+    needs_resize,       // draws nothing until resize (23) has been called once
+    object_per_frame,   // every frame creates a texture, freed only with the instance
+    float_input,        // takes float input for 0..255 values (divides it by 255)
+    ignores_used_size,  // samples the whole allocation, not the used part of it
+    input_viewport,     // draws into a viewport of the input's size, not the output's
+};
+#if defined(COPY_EFFECT_FAULT)
+constexpr Fault kFault = Fault::COPY_EFFECT_FAULT;
+#else
+constexpr Fault kFault = Fault::none;
+#endif
+
+#if defined(COPY_EFFECT_GAIN)
+constexpr bool kGain = true;
+#else
+constexpr bool kGain = false;
+#endif
+static_assert(kGain || (kFault != Fault::default_range && kFault != Fault::nan_pixels && kFault != Fault::float_input),
+              "the Gain faults need COPY_EFFECT_GAIN");
+
+// The used part of the input, stretched over the output.
+constexpr const char* kCopyFS = R"(#version 410 core
+uniform sampler2D uIn;
+uniform vec2 uMaxUV;
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = texture(uIn, vUV * uMaxUV); }
+)";
+
+// Scaling all four channels keeps premultiplied colour premultiplied; the clamp keeps a gain set
+// outside 0..1 (or declared there) from pushing colour above alpha.
+constexpr const char* kGainFS = R"(#version 410 core
+uniform sampler2D uIn;
+uniform vec2 uMaxUV;
+uniform float uGain;
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = texture(uIn, vUV * uMaxUV) * clamp(uGain, 0.0, 1.0); }
+)";
+
+// uZero is 0 at run time; being a uniform, the square root of -1 cannot be folded away, and the
+// NaN it gives poisons every channel of the sum.
+constexpr const char* kNanFS = R"(#version 410 core
+uniform sampler2D uIn;
+uniform vec2 uMaxUV;
+uniform float uGain;
+uniform float uZero;
+in vec2 vUV;
+out vec4 fragColor;
+void main() { fragColor = texture(uIn, vUV * uMaxUV) * clamp(uGain, 0.0, 1.0) + vec4(sqrt(uZero - 1.0)); }
+)";
+
+constexpr const char* copyFragmentSource() {
+    if (kFault == Fault::nan_pixels) return kNanFS;
+    return kGain ? kGainFS : kCopyFS;
+}
+
+constexpr float kGainDefault = kFault == Fault::default_range ? 1.5f : 1.0f;  // declared range 0..1
+
+#if defined(COPY_EFFECT_RUNTIME_SWITCHES)
+// A missing semicolon and an undeclared name: rejected by every compiler.
+const char* const kBrokenFS = R"(#version 410 core
+out vec4 fragColor;
+void main() { fragColor = vec4(notDeclared) }
+)";
+
+// Module-wide test state: set by the test between calls, read by the next build.
+bool gBrokenShader = false;
+int gBuilds = 0;
+#endif
+
+const char* const kDescription = kGain ? "Copies its input, scaled by Gain" : "Copies its input";
+
+const fx::PluginDescriptor kDescriptor = {
+    COPY_EFFECT_ID, COPY_EFFECT_NAME, COPY_EFFECT_NAME, "copy-effect", "0.1.0", 0, kDescription,
+};
+
+class CopyEffect : public fx::FxPlugin {
+public:
+    CopyEffect() : fx::FxPlugin(kDescriptor) {
+        if constexpr (kGain) gain_ = addFloatParam("Gain", kGainDefault, 0.0f, 1.0f);
+    }
+
+    bool buildPrograms() override {
+#if defined(COPY_EFFECT_CHATTY)
+        // This one writes to stdout without ending its line, which must not tear apart what a
+        // validator check process reports.
+        std::printf("copy-effect: building");
+        std::fflush(stdout);
+#endif
+        const char* fragment = copyFragmentSource();
+#if defined(COPY_EFFECT_RUNTIME_SWITCHES)
+        ++gBuilds;
+        if (gBrokenShader) fragment = kBrokenFS;
+#endif
+        if (!copy_.build(fx::kFullscreenVS, fragment, "passthrough-copy")) return false;
+        if constexpr (kFault == Fault::program_leak) {
+            // A second linked program that only this scope knows: releaseGL cannot delete it.
+            fx::ShaderProgram forgotten;
+            forgotten.build(fx::kFullscreenVS, fragment, "passthrough-forgotten");
+        }
+        if constexpr (kFault == Fault::texture_bound) {
+            // A texture of our own, so the stray binding does not depend on the host sending input.
+            glGenTextures(1, &stray_);
+            glBindTexture(GL_TEXTURE_2D, stray_);  // the first bind makes the name a texture object
+            fx::unbindTexture(0);
+        }
+        return true;
+    }
+
+    void releaseGL() override {
+        copy_.release();
+        if (!perFrame_.empty()) glDeleteTextures(static_cast<GLsizei>(perFrame_.size()), perFrame_.data());
+        perFrame_.clear();
+        if (stray_ != 0) glDeleteTextures(1, &stray_);  // also unbinds it from this context
+        stray_ = 0;
+    }
+
+    void renderFrame() override {
+#if defined(COPY_EFFECT_CHATTY)
+        std::printf("copy-effect: frame %llu ", static_cast<unsigned long long>(frameCount));
+        std::fflush(stdout);
+#endif
+        if (inputTexture == 0) return;  // nothing to copy: the host's target stays as it was
+        if constexpr (kFault == Fault::needs_resize) {
+            if (!resized_) return;  // its size comes from resize (23) only
+        }
+        if constexpr (kFault == Fault::object_per_frame) {
+            GLuint scratch = 0;
+            glGenTextures(1, &scratch);
+            glBindTexture(GL_TEXTURE_2D, scratch);  // the first bind makes the name a texture object
+            fx::unbindTexture(0);
+            perFrame_.push_back(scratch);
+        }
+        glUseProgram(copy_.id);
+        copy_.bindTexture("uIn", 0, inputTexture);
+        if constexpr (kGain) {
+            float gain = valueAt(gain_);
+            if constexpr (kFault == Fault::float_input) {
+                // The input is bound on unit 0 (made active): a float texture is taken to hold 0..255.
+                GLint format = GL_RGBA8;
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+                if (format != GL_RGBA8) gain /= 255.0f;
+            }
+            setUniform("uGain", gain);
+        }
+        const GLint maxUV = copy_.uniformLocation("uMaxUV");
+        if constexpr (kFault == Fault::ignores_used_size) {
+            if (maxUV >= 0) glUniform2f(maxUV, 1.0f, 1.0f);  // as if the picture filled its allocation
+        } else {
+            if (maxUV >= 0) glUniform2f(maxUV, inputMaxU, inputMaxV);
+        }
+        if constexpr (kFault == Fault::input_viewport) {
+            // The framework sets the viewport back after the frame.
+            glViewport(0, 0, static_cast<GLsizei>(inputWidth), static_cast<GLsizei>(inputHeight));
+        }
+        if constexpr (kFault == Fault::nan_pixels) setUniform("uZero", 0.0f);
+        drawFullscreen(copy_);  // the framework's draw: output size to "uRes", the shared vertex array
+        fx::unbindTexture(0);
+        glUseProgram(0);
+    }
+
+#if defined(COPY_EFFECT_FAULT)
+    FFResult Resize(const FFGLViewport* viewport) override {
+        if constexpr (kFault == Fault::needs_resize) resized_ = true;
+        return fx::FxPlugin::Resize(viewport);
+    }
+
+    // The framework puts the GL state back after renderFrame, so the stray binding goes in after it.
+    // Only fault modules override this: the benchmark's frames go straight to the framework.
+    FFResult ProcessOpenGL(const FFGLFrame* frame) override {
+        const FFResult result = fx::FxPlugin::ProcessOpenGL(frame);
+        if (kFault == Fault::texture_bound && result == FF_SUCCESS && stray_ != 0) {
+            glBindTexture(GL_TEXTURE_2D, stray_);  // unit 0 is active
+        }
+        return result;
+    }
+#endif
+
+private:
+    void setUniform(const char* name, float value) {
+        const GLint location = copy_.uniformLocation(name);
+        if (location >= 0) glUniform1f(location, value);
+    }
+
+    fx::ShaderProgram copy_;
+    int32_t gain_ = -1;
+    GLuint stray_ = 0;               // only the texture_bound fault makes one
+    bool resized_ = false;           // only the needs_resize fault reads it
+    std::vector<GLuint> perFrame_;   // only the object_per_frame fault fills it
+};
+
+FFResult createCopyEffect(CFFGLPlugin** instance) {
+    if (instance == nullptr) return FF_FAIL;
+    *instance = new (std::nothrow) CopyEffect();
+    return *instance != nullptr ? FF_SUCCESS : FF_FAIL;
+}
+
+const CFFGLPluginInfo kRegistration(createCopyEffect, COPY_EFFECT_ID, COPY_EFFECT_NAME, 2, 1, 0, 1, FF_EFFECT,
+                                    kDescription, "Test module of the Glintary project");
+
+}  // namespace
+
+#if defined(COPY_EFFECT_RUNTIME_SWITCHES)
+FF_EXPORT void fault_setBrokenShader(int32_t broken) { gBrokenShader = broken != 0; }
+
+FF_EXPORT int32_t fault_buildCount() { return gBuilds; }
+
+FF_EXPORT void fault_setLoaderFailure(uint32_t glewError) { fx::testing::setGlLoaderFailure(glewError); }
+#endif
