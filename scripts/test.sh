@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds, and runs every test twice, once in a
-# plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer, and checks the Windows
-# DLL under Wine, then fuzzes plugMain for 60 s and runs a 50-cycle soak.
+# The whole test suite: installs what is missing, checks the C/C++ format, builds, and runs every
+# test twice, once in a plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and checks the Windows DLL under Wine, then fuzzes plugMain for 60 s and runs a 50-cycle soak.
 # Usage: scripts/test.sh
 #        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_RELIABILITY=0 skip the
 #        sanitizer build / the Windows part / the fuzzing and soak runs
@@ -11,6 +11,9 @@ cd "$root"
 
 scripts/install-deps.sh
 phase() { echo "== $1 (at ${SECONDS}s)"; }
+
+phase "format check"
+scripts/check-format.sh
 
 phase "plain build"
 scripts/build.sh build
