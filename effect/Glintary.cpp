@@ -3,19 +3,20 @@
 
 #include <string>
 
+#include "effect/GlintaryIdentity.h"
 #include "shaders/FrameworkShaders.h"
 #include "shaders/GlintaryShaders.h"
 
 namespace {
 
 const fx::PluginDescriptor kGlintaryDescriptor = {
-    "GLNT",
-    "Ovrin Glintary",
-    "Ovrin Glintary",
+    glintary::kPluginId,
+    glintary::kPluginName,
+    glintary::kPluginName,  // the display name is the plugin name
     "ovrin-glintary",
     "1.0.0",
     0,
-    "Glitter glintary dots with sparkles, rim light, bloom, rays and halo",
+    glintary::kPluginDescription,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "effect/Glintary.h"
+#include "effect/GlintaryIdentity.h"
 #include "ffgl/FFGLPluginInfo.h"
 
 namespace {
@@ -14,8 +15,8 @@ FFResult createInstance(CFFGLPlugin** instance) {
     return *instance != nullptr ? FF_SUCCESS : FF_FAIL;
 }
 
-const CFFGLPluginInfo kRegistration(createInstance, "GLNT", "Ovrin Glintary", 2, 1, 1, 0, FF_EFFECT,
-                                    "Glitter glintary dots with sparkles, rim light, bloom, rays and halo",
-                                    "Ovrin Glintary, made by Ovrin", 0, nullptr, nullptr, nullptr);
+const CFFGLPluginInfo kRegistration(createInstance, glintary::kPluginId, glintary::kPluginName, 2, 1, 1, 0,
+                                    FF_EFFECT, glintary::kPluginDescription, "Ovrin Glintary, made by Ovrin", 0,
+                                    nullptr, nullptr, nullptr);
 
 }  // namespace

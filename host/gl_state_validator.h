@@ -1,4 +1,4 @@
-// Checks the GL context contract of ffgl-interface.md after a plugin call.
+// Checks the GL context contract (docs/host-interface.md) after a plugin call.
 #pragma once
 
 #include "host/gl_api.h"

@@ -1,5 +1,5 @@
 // A loaded FFGL 2 module and thin typed wrappers around its plugMain. Each wrapper passes its
-// arguments exactly as the interface table of ffgl-interface.md describes and returns the raw
+// arguments exactly as the call table of docs/host-interface.md describes and returns the raw
 // answer: uint32_t for numbers and result codes, FFMixed where the answer is overloaded (float
 // bits or a text pointer), and a pointer where the interface answers one. Only instantiate() maps
 // its failure (FF_FAIL in the low half) to nullptr. Anything not covered, such as the retired

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The whole test suite: installs what is missing, builds, and runs every test twice, once in a
-# plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer, and checks the Windows
-# DLL under Wine, runs the thread test under ThreadSanitizer, then fuzzes plugMain for 60 s and runs a
-# 50-cycle soak.
+# The whole test suite: installs what is missing, checks the C/C++ format, builds, and runs every
+# test twice, once in a plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer,
+# checks the Windows DLL under Wine, runs the thread test under ThreadSanitizer, then fuzzes
+# plugMain for 60 s and runs a 50-cycle soak.
 # Usage: scripts/test.sh
 #        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_TSAN=0 /
 #        GLINTARY_TEST_RELIABILITY=0 skip the sanitizer build / the Windows part / the
@@ -13,6 +13,9 @@ cd "$root"
 
 scripts/install-deps.sh
 phase() { echo "== $1 (at ${SECONDS}s)"; }
+
+phase "format check"
+scripts/check-format.sh
 
 phase "plain build"
 scripts/build.sh build

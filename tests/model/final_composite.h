@@ -81,8 +81,8 @@ struct FinalPixel {
   Vec4 out;            // fragColor
   // Smallest distance, in hash units, between a hash and the edge of a step() that decided
   // something for this pixel (sparkle on/off of the nine neighbours with nl > 0, halo glitter);
-  // +infinity when none. GPU hashes differ by up to ~0.006 (testing-on-llvmpipe.md, fact 4), so
-  // a pixel with a small margin may legitimately switch a sparkle or a glitter block.
+  // +infinity when none. GPU hashes differ by up to ~0.006 (docs/llvmpipe.md, "Hashes"), so a
+  // pixel with a small margin may legitimately switch a sparkle or a glitter block.
   float hashMargin = INFINITY;
 };
 

@@ -1,4 +1,4 @@
-// The shared GLSL library, written from the documented step lists.
+// The shared GLSL library, written from the step lists of docs/effect-formulas.md.
 #include "tests/model/library.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-// The nine functions of the shared GLSL library , in float32.
+// The nine functions of the shared GLSL library, in float32.
 //
 // All programs of the effect are assembled from this library; the model's programs call these
-// functions exactly where the design text says the GLSL calls them.
+// functions exactly where docs/effect-formulas.md says the GLSL calls them.
 #pragma once
 
 #include "tests/model/vec.h"

@@ -1,5 +1,5 @@
 // Sanity tests of the model's library, vertex stage, sampling and storage against facts stated
-// in the documented behaviour and the GL rules, not against the model itself.
+// in docs/effect-formulas.md and the GL rules, not against the model itself.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// Sanity tests of the model's host-side pipeline against documented facts of the frame pipeline.
+// Sanity tests of the model's host-side pipeline against the frame's steps in
+// docs/effect-formulas.md.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Sanity tests of the model's programs against documented facts of the programs.
+// Sanity tests of the model's programs against the formulas of docs/effect-formulas.md.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -265,7 +265,7 @@ TEST(ModelFinal, HaloRing) {
   EXPECT_EQ(s.at(5, 5).hashMargin, INFINITY);  // no step on a hash at all
 }
 
-// Stage 10 against the documented alpha table, on random pictures and uniforms.
+// Stage 10 against the alpha table of docs/effect-formulas.md, on random pictures and uniforms.
 TEST(ModelFinal, PremultipliedOutputAndAlphaRule) {
   Lcg r{11};
   Image cells = randomImage(6, 5, 5);

@@ -1,7 +1,7 @@
 // Small float32 vector types and the GLSL built-ins the model needs.
 //
 // Everything is single precision on purpose: the model mirrors the 32-bit arithmetic of the
-// GPU programs. The built-ins follow the definitions of the design text:
+// GPU programs. The built-ins follow the GLSL definitions (docs/effect-formulas.md):
 //   fract(x) = x - floor(x)
 //   mix(a, b, t) = a + (b - a) * t
 //   step(e, x) = 0 when x < e, else 1 (so x == e gives 1)
