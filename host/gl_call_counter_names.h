@@ -6,6 +6,8 @@
 #ifndef GLINTARY_HOST_GL_CALL_COUNTER_NAMES_H
 #define GLINTARY_HOST_GL_CALL_COUNTER_NAMES_H
 
+/* clang-format off: the X() lists are laid out by hand */
+
 /* Trampolines available for entry points handed out by glXGetProcAddress(ARB). */
 #define GLCOUNT_POOL_SIZE 4096
 /* Bytes between two trampolines (each is lock incq + jmp, 14 bytes, aligned to 16). */
@@ -24,5 +26,7 @@
     X(glDrawArrays) X(glDrawElements) X(glGetPointerv) X(glPolygonOffset) X(glCopyTexImage1D) \
     X(glCopyTexImage2D) X(glCopyTexSubImage1D) X(glCopyTexSubImage2D) X(glTexSubImage1D) \
     X(glTexSubImage2D) X(glBindTexture) X(glDeleteTextures) X(glGenTextures) X(glIsTexture)
+
+/* clang-format on */
 
 #endif

@@ -78,14 +78,14 @@ std::string formatNumber(float v) {
 
 }  // namespace
 
-bool resolveAssignment(const std::string& spec, const std::vector<Parameter>& table, std::vector<Assignment>* out,
+bool resolveAssignment(const std::string& assignment, const std::vector<Parameter>& table, std::vector<Assignment>* out,
                        std::string* error) {
-    const std::size_t equals = spec.find('=');
+    const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-        *error = "--set needs NAME=VALUE, got '" + spec + "'";
+        *error = "--set needs NAME=VALUE, got '" + assignment + "'";
         return false;
     }
-    return resolveValue(spec.substr(0, equals), spec.substr(equals + 1), table, out, error);
+    return resolveValue(assignment.substr(0, equals), assignment.substr(equals + 1), table, out, error);
 }
 
 const Parameter* findParameter(const std::string& rawName, const std::vector<Parameter>& table, std::string* error) {

@@ -20,7 +20,7 @@ struct Assignment {
 // assignments (three for #rrggbb on a colour control). False and a one-line *error on failure:
 // unknown names list the closest ones; numbers outside the declared range and unknown option
 // labels are refused.
-bool resolveAssignment(const std::string& spec, const std::vector<Parameter>& table, std::vector<Assignment>* out,
+bool resolveAssignment(const std::string& assignment, const std::vector<Parameter>& table, std::vector<Assignment>* out,
                        std::string* error);
 
 // The same for a name and a value given apart (presets, --vary), so a name may hold any character.
