@@ -16,7 +16,9 @@ bool createsObject(const std::string& entryPoint) {
 
 }  // namespace
 
-const char* modulePath(int64_t module) { return module == kPassthrough ? BENCH_PASSTHROUGH_PATH : GLINTARY_MODULE_PATH; }
+const char* modulePath(int64_t module) {
+    return module == kPassthrough ? BENCH_PASSTHROUGH_PATH : GLINTARY_MODULE_PATH;
+}
 const char* moduleName(int64_t module) { return module == kPassthrough ? "passthrough" : "glintary"; }
 
 const LayerSetting& layerSetting(int64_t index) {
@@ -25,8 +27,7 @@ const LayerSetting& layerSetting(int64_t index) {
     static const LayerSetting settings[] = {
         {"defaults", {}},
         {"glow off", {{kBloom, 0.0f}, {kLightRays, 0.0f}}},
-        {"every layer",
-         {{kSparkles, 1.0f}, {kRimLight, 3.0f}, {kBloom, 3.0f}, {kLightRays, 3.0f}, {kHaloRing, 2.0f}}},
+        {"every layer", {{kSparkles, 1.0f}, {kRimLight, 3.0f}, {kBloom, 3.0f}, {kLightRays, 3.0f}, {kHaloRing, 2.0f}}},
     };
     return settings[index];
 }

@@ -35,7 +35,15 @@ void Create(benchmark::State& state, bool withFirstFrame) {
 void CreateInstance(benchmark::State& state) { Create(state, false); }
 void CreateAndFirstFrame(benchmark::State& state) { Create(state, true); }
 
-BENCHMARK(CreateInstance)->Arg(bench::kGlintary)->Arg(bench::kPassthrough)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(CreateAndFirstFrame)->Arg(bench::kGlintary)->Arg(bench::kPassthrough)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CreateInstance)
+    ->Arg(bench::kGlintary)
+    ->Arg(bench::kPassthrough)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(CreateAndFirstFrame)
+    ->Arg(bench::kGlintary)
+    ->Arg(bench::kPassthrough)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

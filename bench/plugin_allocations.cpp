@@ -49,9 +49,9 @@ bool isRuntime(const char* path) {
 
 int collectRange(dl_phdr_info* info, size_t, void*) {
     // The executable (the host) counts as "other": a frame there ends the walk.
-    const Owner owner = info->dlpi_addr == gModuleBase ? Owner::Module
+    const Owner owner = info->dlpi_addr == gModuleBase                    ? Owner::Module
                         : (info->dlpi_name && isRuntime(info->dlpi_name)) ? Owner::Runtime
-                                                                           : Owner::Other;
+                                                                          : Owner::Other;
     for (int i = 0; i < info->dlpi_phnum && gRangeCount < kMaxRanges; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
         if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
@@ -68,8 +68,8 @@ Owner ownerOf(uintptr_t address) {
 }
 
 struct Walk {
-    uintptr_t caller = 0;     // the return address into malloc's caller
-    bool pastHook = false;    // the frames before the caller's are the hook's own
+    uintptr_t caller = 0;   // the return address into malloc's caller
+    bool pastHook = false;  // the frames before the caller's are the hook's own
     bool decided = false;
     bool module = false;
     int frames = 0;

@@ -31,10 +31,9 @@ Glintary::Glintary() : fx::FxPlugin(kGlintaryDescriptor) {
     p.threshold = addFloatParam("Threshold", 0.08f, 0.0f, 0.9f, "Dots");
     p.darkDots = addFloatParam("Dark Dots", 0.2f, 0.0f, 1.0f, "Dots");
 
-    p.palette = addOptionParam("Palette",
-                               {"Night Blue", "Rose", "Galaxy", "Gold", "Silver", "Original", "Ice", "Ember",
-                                "Rainbow", "Custom"},
-                               0, "Color");
+    p.palette = addOptionParam(
+        "Palette", {"Night Blue", "Rose", "Galaxy", "Gold", "Silver", "Original", "Ice", "Ember", "Rainbow", "Custom"},
+        0, "Color");
     p.colorA = addColorParam("Color A", 0.3f, 0.4f, 1.0f, "Color");
     p.colorB = addColorParam("Color B", 1.0f, 1.0f, 1.0f, "Color");
     p.hueShift = addFloatParam("Hue Shift", 0.0f, 0.0f, 1.0f, "Color");

@@ -4,7 +4,7 @@
 
 namespace glintary {
 
-constexpr char kPluginId[] = "GLNT";            // the registration copies exactly four characters
+constexpr char kPluginId[] = "GLNT";              // the registration copies exactly four characters
 constexpr char kPluginName[] = "Ovrin Glintary";  // the registration's name field holds 16
 constexpr char kPluginDescription[] = "Glitter glintary dots with sparkles, rim light, bloom, rays and halo";
 

@@ -15,8 +15,8 @@ FFResult createInstance(CFFGLPlugin** instance) {
     return *instance != nullptr ? FF_SUCCESS : FF_FAIL;
 }
 
-const CFFGLPluginInfo kRegistration(createInstance, glintary::kPluginId, glintary::kPluginName, 2, 1, 1, 0,
-                                    FF_EFFECT, glintary::kPluginDescription, "Ovrin Glintary, made by Ovrin", 0,
-                                    nullptr, nullptr, nullptr);
+const CFFGLPluginInfo kRegistration(createInstance, glintary::kPluginId, glintary::kPluginName, 2, 1, 1, 0, FF_EFFECT,
+                                    glintary::kPluginDescription, "Ovrin Glintary, made by Ovrin", 0, nullptr, nullptr,
+                                    nullptr);
 
 }  // namespace

@@ -51,7 +51,7 @@ void Glintary::runCellPass(float c, int32_t cols, int32_t rows) {
     setUniform(cellProgram, "uInRes", inW > 1.0f ? inW : 1.0f, inH > 1.0f ? inH : 1.0f);
     // The cell size in input pixels: the input may differ from the output in size and shape.
     setUniform(cellProgram, "uCellPx", inW * c / static_cast<float>(outputWidth),
-            inH * c / static_cast<float>(outputHeight));
+               inH * c / static_cast<float>(outputHeight));
     setUniform(cellProgram, "uRes", static_cast<float>(cols), static_cast<float>(rows));
     glBindVertexArray(vertexArray);  // stays bound for the glow passes
     glDrawArrays(GL_TRIANGLES, 0, 3);

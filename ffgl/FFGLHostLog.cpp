@@ -22,6 +22,4 @@ void hostLog(const char* line) {
 
 }  // namespace ffgl
 
-FF_EXPORT void FF_CALL SetLogCallback(FFLogFn log) {
-    gHostLogFunction.store(log, std::memory_order_release);
-}
+FF_EXPORT void FF_CALL SetLogCallback(FFLogFn log) { gHostLogFunction.store(log, std::memory_order_release); }

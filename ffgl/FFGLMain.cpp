@@ -166,8 +166,8 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         auto* set = static_cast<const FFSetParameter*>(input.PointerValue);
         if (set == nullptr) return fail();
         if (isTextType(instance->GetParamType(set->ParameterNumber)))
-            return result(instance->SetTextParameter(
-                set->ParameterNumber, static_cast<const char*>(set->NewParameterValue.PointerValue)));
+            return result(instance->SetTextParameter(set->ParameterNumber,
+                                                     static_cast<const char*>(set->NewParameterValue.PointerValue)));
         return result(instance->SetFloatParameter(set->ParameterNumber, ffToFloat(set->NewParameterValue)));
     }
     case FF_GET_PARAMETER: {
@@ -210,9 +210,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         instance->SetHostInfo(host->name, host->version);
         return result(FF_SUCCESS);
     }
-    case FF_SET_SAMPLE_RATE:
-        instance->SetSampleRate(input.UIntValue);
-        return result(FF_SUCCESS);
+    case FF_SET_SAMPLE_RATE: instance->SetSampleRate(input.UIntValue); return result(FF_SUCCESS);
     case FF_GET_PARAMETER_EVENTS: {
         auto* events = static_cast<FFParameterEvents*>(input.PointerValue);
         if (events == nullptr) return fail();
@@ -237,9 +235,7 @@ FFMixed dispatch(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         return registration != nullptr ? ffPointer(registration->GetPluginExtendedInfo()) : fail();
     }
     case FF_INITIALISE_V2: return result(prototype() != nullptr ? FF_SUCCESS : FF_FAIL);
-    case FF_DEINITIALISE:
-        destroyPrototype();
-        return result(FF_SUCCESS);
+    case FF_DEINITIALISE: destroyPrototype(); return result(FF_SUCCESS);
     case FF_GET_PLUGIN_CAPS: return capability(input.UIntValue);
     case FF_GET_PLUGIN_SHORT_NAME: {
         CFFGLPlugin* proto = prototype();

@@ -31,9 +31,7 @@ void CFFGLPlugin::SetHostInfo(const char*, const char*) {}
 
 void CFFGLPlugin::SetSampleRate(uint32_t) {}
 
-uint32_t CFFGLPlugin::GetInputStatus(uint32_t index) {
-    return index < GetMaxInputs() ? FF_INPUT_IN_USE : FF_FAIL;
-}
+uint32_t CFFGLPlugin::GetInputStatus(uint32_t index) { return index < GetMaxInputs() ? FF_INPUT_IN_USE : FF_FAIL; }
 
 const char* CFFGLPlugin::GetShortName() { return nullptr; }
 

@@ -17,11 +17,10 @@ void copyFixed(char* field, std::size_t size, const char* text) {
 
 }  // namespace
 
-CFFGLPluginInfo::CFFGLPluginInfo(FFGLFactoryFn factory, const char* uniqueId, const char* name,
-                                 uint32_t apiMajor, uint32_t apiMinor, uint32_t pluginMajor,
-                                 uint32_t pluginMinor, uint32_t pluginType, const char* description,
-                                 const char* about, uint32_t extendedDataSize, const void* extendedData,
-                                 FFGLStaticInfoFn, FFGLStaticInfoFn)
+CFFGLPluginInfo::CFFGLPluginInfo(FFGLFactoryFn factory, const char* uniqueId, const char* name, uint32_t apiMajor,
+                                 uint32_t apiMinor, uint32_t pluginMajor, uint32_t pluginMinor, uint32_t pluginType,
+                                 const char* description, const char* about, uint32_t extendedDataSize,
+                                 const void* extendedData, FFGLStaticInfoFn, FFGLStaticInfoFn)
     : factory_(factory),
       description_(description != nullptr ? description : ""),
       about_(about != nullptr ? about : "") {

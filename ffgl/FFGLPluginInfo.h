@@ -17,11 +17,10 @@ using FFGLStaticInfoFn = FFResult (*)(void* record);
 
 class CFFGLPluginInfo {
 public:
-    CFFGLPluginInfo(FFGLFactoryFn factory, const char* uniqueId, const char* name, uint32_t apiMajor,
-                    uint32_t apiMinor, uint32_t pluginMajor, uint32_t pluginMinor, uint32_t pluginType,
-                    const char* description, const char* about, uint32_t extendedDataSize = 0,
-                    const void* extendedData = nullptr, FFGLStaticInfoFn optionalA = nullptr,
-                    FFGLStaticInfoFn optionalB = nullptr);
+    CFFGLPluginInfo(FFGLFactoryFn factory, const char* uniqueId, const char* name, uint32_t apiMajor, uint32_t apiMinor,
+                    uint32_t pluginMajor, uint32_t pluginMinor, uint32_t pluginType, const char* description,
+                    const char* about, uint32_t extendedDataSize = 0, const void* extendedData = nullptr,
+                    FFGLStaticInfoFn optionalA = nullptr, FFGLStaticInfoFn optionalB = nullptr);
     ~CFFGLPluginInfo();
 
     CFFGLPluginInfo(const CFFGLPluginInfo&) = delete;

@@ -21,7 +21,7 @@ public:
         uint32_t type = FF_TYPE_STANDARD;
         float defaultValue = 0.0f;
         std::string defaultText;  // text and file parameters
-        float min = 0.0f;  // 0 to 1 unless a range was set
+        float min = 0.0f;         // 0 to 1 unless a range was set
         float max = 1.0f;
         std::vector<ParamElement> elements;  // option parameters
         std::string group;

@@ -71,7 +71,7 @@ enum FFFunctionCode : uint32_t {
     FF_SET_PARAMETER = 8,
     FF_GET_PARAMETER = 9,
     FF_GET_PLUGIN_CAPS = 10,
-    FF_INSTANTIATE = 11,  // retired
+    FF_INSTANTIATE = 11,    // retired
     FF_DEINSTANTIATE = 12,  // retired
     FF_GET_EXTENDED_INFO = 13,
     FF_PROCESS_FRAME_COPY = 14,  // retired
@@ -113,7 +113,7 @@ struct FFPluginInfo {
     uint32_t APIMajorVersion;
     uint32_t APIMinorVersion;
     char PluginUniqueID[4];  // no terminator
-    char PluginName[16];  // NUL-padded
+    char PluginName[16];     // NUL-padded
     uint32_t PluginType;
 };
 
@@ -131,9 +131,9 @@ struct FFGLViewport {
 };
 
 struct FFGLTexture {
-    uint32_t Width, Height;  // used size
+    uint32_t Width, Height;                  // used size
     uint32_t HardwareWidth, HardwareHeight;  // allocated size
-    uint32_t Handle;  // GL texture name
+    uint32_t Handle;                         // GL texture name
 };
 
 struct FFGLFrame {

@@ -71,8 +71,8 @@ FFResult FxPlugin::DeInitGL() {
     if (!glReady) return FF_SUCCESS;  // nothing to release
     GLint current[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, current);
-    SavedHostState host = saveHostState(
-        FFGLViewport{0, 0, static_cast<uint32_t>(current[2]), static_cast<uint32_t>(current[3])});
+    SavedHostState host =
+        saveHostState(FFGLViewport{0, 0, static_cast<uint32_t>(current[2]), static_cast<uint32_t>(current[3])});
 
     releaseGL();
     deleteVertexArray(vertexArray);
@@ -109,8 +109,7 @@ FFResult FxPlugin::ProcessOpenGL(const FFGLFrame* frame) {
     advanceClock();
 
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
-    glViewport(static_cast<GLint>(currentViewport.x), static_cast<GLint>(currentViewport.y), outputWidth,
-               outputHeight);
+    glViewport(static_cast<GLint>(currentViewport.x), static_cast<GLint>(currentViewport.y), outputWidth, outputHeight);
     if (glFailed) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);  // a failed build shows transparent black
         glClear(GL_COLOR_BUFFER_BIT);

@@ -36,9 +36,9 @@ public:
     FFResult Resize(const FFGLViewport* viewport) override;
 
     // Hooks an effect implements, in their vtable order.
-    virtual bool buildPrograms() = 0;  // from InitGL, context current; false keeps output clear
-    virtual void releaseGL() = 0;  // from DeInitGL whenever GL was initialised
-    virtual void renderFrame() = 0;  // once per frame; may leave any GL state behind
+    virtual bool buildPrograms() = 0;                   // from InitGL, context current; false keeps output clear
+    virtual void releaseGL() = 0;                       // from DeInitGL whenever GL was initialised
+    virtual void renderFrame() = 0;                     // once per frame; may leave any GL state behind
     virtual void textParameterChanged(uint32_t index);  // a text parameter got a new value
 
     // Draws the attribute-less fullscreen triangle with `program` in use, sending the output size

@@ -25,8 +25,7 @@ int32_t FxPlugin::addValueSlot(uint32_t type, float defaultValue) {
     return index;
 }
 
-int32_t FxPlugin::addFloatParam(const char* name, float defaultValue, float minimum, float maximum,
-                                const char* group) {
+int32_t FxPlugin::addFloatParam(const char* name, float defaultValue, float minimum, float maximum, const char* group) {
     int32_t index = addValueSlot(FF_TYPE_STANDARD, defaultValue);
     uint32_t slot = static_cast<uint32_t>(index);
     SetParamInfo(slot, name, FF_TYPE_STANDARD, defaultValue);
@@ -90,9 +89,7 @@ FFResult FxPlugin::SetTextParameter(uint32_t index, const char* text) {
     return FF_SUCCESS;
 }
 
-float FxPlugin::GetFloatParameter(uint32_t index) {
-    return index < values.size() ? values[index] : 0.0f;
-}
+float FxPlugin::GetFloatParameter(uint32_t index) { return index < values.size() ? values[index] : 0.0f; }
 
 const char* FxPlugin::GetTextParameter(uint32_t index) {
     return index < textValues.size() ? textValues[index].c_str() : "";

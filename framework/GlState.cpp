@@ -21,8 +21,8 @@ void deleteVertexArray(uint32_t& handle) {
 
 void resetGlState(uint32_t framebuffer, const FFGLViewport& viewport) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);  // the host's own target, draw and read
-    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
-               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
+    glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
     glUseProgram(0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

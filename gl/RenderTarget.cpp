@@ -6,26 +6,20 @@ namespace fx {
 
 PixelTransfer pixelTransferFor(GLenum internalFormat) {
     switch (internalFormat) {
-    case GL_R8:
-        return {GL_RED, GL_UNSIGNED_BYTE};
-    case GL_RG8:
-        return {GL_RG, GL_UNSIGNED_BYTE};
+    case GL_R8: return {GL_RED, GL_UNSIGNED_BYTE};
+    case GL_RG8: return {GL_RG, GL_UNSIGNED_BYTE};
     case GL_R16F:
-    case GL_R32F:
-        return {GL_RED, GL_FLOAT};
+    case GL_R32F: return {GL_RED, GL_FLOAT};
     case GL_RG16F:
-    case GL_RG32F:
-        return {GL_RG, GL_FLOAT};
+    case GL_RG32F: return {GL_RG, GL_FLOAT};
     case GL_RGBA16F:
-    case GL_RGBA32F:
-        return {GL_RGBA, GL_FLOAT};
+    case GL_RGBA32F: return {GL_RGBA, GL_FLOAT};
     default:  // GL_RGBA8 and anything else
         return {GL_RGBA, GL_UNSIGNED_BYTE};
     }
 }
 
-bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat, GLenum filter,
-                     GLenum wrap) {
+bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat, GLenum filter, GLenum wrap) {
     GLint w = wantedWidth > 0 ? wantedWidth : 1;
     GLint h = wantedHeight > 0 ? wantedHeight : 1;
 
@@ -61,8 +55,7 @@ bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat,
     return true;
 }
 
-bool RenderTarget::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat,
-                          GLenum filter, GLenum wrap) {
+bool RenderTarget::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat, GLenum filter, GLenum wrap) {
     bool allocated = texture.ensure(wantedWidth, wantedHeight, wantedFormat, filter, wrap);
 
     if (fbo == 0) {
@@ -84,9 +77,8 @@ bool RenderTarget::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFo
         return true;
     }
 
-    logf("Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)", static_cast<unsigned>(status),
-         static_cast<int>(texture.width), static_cast<int>(texture.height),
-         static_cast<unsigned>(texture.internalFormat));
+    logf("Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)", static_cast<unsigned>(status), static_cast<int>(texture.width),
+         static_cast<int>(texture.height), static_cast<unsigned>(texture.internalFormat));
     // Do not leave a framebuffer bound that is about to be deleted.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     release();

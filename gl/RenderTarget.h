@@ -18,8 +18,8 @@ PixelTransfer pixelTransferFor(GLenum internalFormat);
 // A 2D texture with level 0 only. No GL call happens in the constructor or destructor; the
 // texture is deleted by the render target that owns it.
 struct Texture {
-    GLuint id = 0;                    // 0 when no texture exists
-    GLint width = 0;                  // level-0 size, at least 1 once allocated
+    GLuint id = 0;    // 0 when no texture exists
+    GLint width = 0;  // level-0 size, at least 1 once allocated
     GLint height = 0;
     GLenum internalFormat = GL_RGBA8;  // sized format of the last allocation
 

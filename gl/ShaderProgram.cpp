@@ -9,9 +9,7 @@ namespace {
 // GL writes at most this many bytes of an info log, terminating zero included.
 constexpr GLsizei kInfoLogBytes = 4096;
 
-const char* stageLabel(GLenum stage) {
-    return stage == GL_VERTEX_SHADER ? "vs" : "fs";
-}
+const char* stageLabel(GLenum stage) { return stage == GL_VERTEX_SHADER ? "vs" : "fs"; }
 
 }  // namespace
 
@@ -34,8 +32,7 @@ GLuint compileShader(GLenum stage, const char* source, const char* name, bool& o
     return shader;
 }
 
-bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource,
-                          const char* programName) {
+bool ShaderProgram::build(const char* vertexSource, const char* fragmentSource, const char* programName) {
     // The old program goes first, so a failed rebuild leaves nothing stale behind.
     release();
     name = programName != nullptr ? programName : "";

@@ -18,9 +18,9 @@ GLuint compileShader(GLenum stage, const char* source, const char* name, bool& o
 // destroying one makes no GL call: the owner calls build() and release() while its context is
 // current.
 struct ShaderProgram {
-    GLuint id = 0;      // linked program, 0 when there is none
-    std::string name;   // label for log lines, overwritten by every build
-    bool failed = false;  // the last build produced no linked program
+    GLuint id = 0;                                    // linked program, 0 when there is none
+    std::string name;                                 // label for log lines, overwritten by every build
+    bool failed = false;                              // the last build produced no linked program
     std::unordered_map<std::string, GLint> uniforms;  // name -> location, -1 cached as well
 
     // Releases any existing program, then compiles both stages and links them. Returns true

@@ -40,9 +40,9 @@ constexpr size_t kDirectCount = sizeof kDirectNames / sizeof kDirectNames[0];
 
 struct Tables {
     std::mutex mutex;
-    bool resolved = false;                        // the real libGL entry points are known
-    GetProcFn realGetProcAddress = nullptr;       // libGL's glXGetProcAddressARB
-    std::vector<std::string> poolNames;           // slot -> entry point name
+    bool resolved = false;                          // the real libGL entry points are known
+    GetProcFn realGetProcAddress = nullptr;         // libGL's glXGetProcAddressARB
+    std::vector<std::string> poolNames;             // slot -> entry point name
     std::unordered_map<std::string, size_t> slots;  // entry point name -> slot
     size_t uncounted = 0;
 };
@@ -75,7 +75,8 @@ __attribute__((constructor(101))) void resolveRealEntryPoints() {
     void* lib = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
     for (size_t i = 0; i < kDirectCount; ++i) {
         void* real = lib ? dlsym(lib, kDirectNames[i]) : nullptr;
-        glcount_direct_targets[i] = reinterpret_cast<uintptr_t>(real ? real : reinterpret_cast<void*>(&missingEntryPoint));
+        glcount_direct_targets[i] =
+            reinterpret_cast<uintptr_t>(real ? real : reinterpret_cast<void*>(&missingEntryPoint));
     }
     if (!lib) return;
     t.realGetProcAddress = reinterpret_cast<GetProcFn>(dlsym(lib, "glXGetProcAddressARB"));

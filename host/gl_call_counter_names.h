@@ -6,7 +6,8 @@
 #ifndef GLINTARY_HOST_GL_CALL_COUNTER_NAMES_H
 #define GLINTARY_HOST_GL_CALL_COUNTER_NAMES_H
 
-/* clang-format off: the X() lists are laid out by hand */
+/* The X() lists are laid out by hand. */
+/* clang-format off */
 
 /* Trampolines available for entry points handed out by glXGetProcAddress(ARB). */
 #define GLCOUNT_POOL_SIZE 4096

@@ -6,9 +6,7 @@ namespace host {
 namespace {
 
 // Float formats take float pixels from the host (half floats are converted by GL on upload).
-bool supportedFormat(GLenum format) {
-    return format == GL_RGBA8 || format == GL_RGBA16F || format == GL_RGBA32F;
-}
+bool supportedFormat(GLenum format) { return format == GL_RGBA8 || format == GL_RGBA16F || format == GL_RGBA32F; }
 GLenum pixelType(GLenum format) { return format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT; }
 size_t bytesPerPixel(GLenum format) { return format == GL_RGBA8 ? 4 : 16; }
 

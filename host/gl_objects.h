@@ -65,9 +65,9 @@ public:
     // pixels: usedWidth x usedHeight RGBA pixels, bottom row first, tightly packed, as uint8_t for
     // GL_RGBA8 and float for GL_RGBA16F and GL_RGBA32F (null leaves the used area black too). Needs
     // 0 < used <= allocated. Replaces whatever this object held. False and *error on failure.
-    bool create(const GlApi& gl, int usedWidth, int usedHeight, int allocWidth, int allocHeight,
-                GLenum internalFormat, const void* pixels, GLenum filter = GL_LINEAR,
-                GLenum wrap = GL_CLAMP_TO_EDGE, std::string* error = nullptr);
+    bool create(const GlApi& gl, int usedWidth, int usedHeight, int allocWidth, int allocHeight, GLenum internalFormat,
+                const void* pixels, GLenum filter = GL_LINEAR, GLenum wrap = GL_CLAMP_TO_EDGE,
+                std::string* error = nullptr);
     void release();
 
     GLuint handle() const { return texture_; }

@@ -93,8 +93,10 @@ std::vector<std::string> checkContextContract(const GlApi& gl, const ExpectedHos
     expectValue("blend destination factor (alpha)", integer(gl, GL_BLEND_DST_ALPHA), GL_ZERO, true);
     if (gl.IsEnabled(GL_CULL_FACE)) out.push_back("GL_CULL_FACE is enabled");
 
-    expectValue("draw framebuffer binding", integer(gl, GL_DRAW_FRAMEBUFFER_BINDING), GLint(expected.framebuffer), false);
-    expectValue("read framebuffer binding", integer(gl, GL_READ_FRAMEBUFFER_BINDING), GLint(expected.framebuffer), false);
+    expectValue("draw framebuffer binding", integer(gl, GL_DRAW_FRAMEBUFFER_BINDING), GLint(expected.framebuffer),
+                false);
+    expectValue("read framebuffer binding", integer(gl, GL_READ_FRAMEBUFFER_BINDING), GLint(expected.framebuffer),
+                false);
     GLint viewport[4] = {0, 0, 0, 0};
     gl.GetIntegerv(GL_VIEWPORT, viewport);
     if (viewport[0] != expected.viewport[0] || viewport[1] != expected.viewport[1] ||

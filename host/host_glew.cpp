@@ -59,7 +59,8 @@ bool HostGlew::initialiseCurrentContext(std::string* error) {
     if (error) {
         auto errorString = reinterpret_cast<GlewGetErrorStringFn>(library_->symbol("glewGetErrorString"));
         const GLubyte* text = errorString ? errorString(result) : nullptr;
-        *error = "glewInit failed (" + std::to_string(result) + (text ? ": " + std::string(reinterpret_cast<const char*>(text)) : "") + ")";
+        *error = "glewInit failed (" + std::to_string(result) +
+                 (text ? ": " + std::string(reinterpret_cast<const char*>(text)) : "") + ")";
     }
     return false;
 }

@@ -14,15 +14,17 @@ std::unique_ptr<HostSession> HostSession::open(const std::string& modulePath, st
     session->plugin_ = PluginModule::load(modulePath, error);
     if (!session->plugin_) return nullptr;
     const bool window = options.windowWidth > 0 || options.windowHeight > 0;
-    session->context_ = window ? GlContext::createWithDefaultFramebuffer(options.windowWidth, options.windowHeight, error)
-                               : GlContext::createHeadless(error);
+    session->context_ = window
+                            ? GlContext::createWithDefaultFramebuffer(options.windowWidth, options.windowHeight, error)
+                            : GlContext::createHeadless(error);
     if (!session->context_) return nullptr;
     // Before the module's first call in this context: a module that relies on its host for GLEW
     // gets it now.
     if (options.hostGlew && session->plugin_->reliesOnHostGlew()) {
         std::string why;
         if (!session->plugin_->provideGlew(&why)) {
-            if (error) *error = "cannot provide GLEW (" + session->plugin_->hostGlewLibrary() + ") to the module: " + why;
+            if (error)
+                *error = "cannot provide GLEW (" + session->plugin_->hostGlewLibrary() + ") to the module: " + why;
             return nullptr;
         }
         session->providedGlew_ = true;
@@ -49,7 +51,8 @@ HostSession::~HostSession() {
 }
 
 bool HostSession::makeTarget(HostFramebuffer& target, int width, int height, GLenum format) {
-    if (options_.windowWidth <= 0 && options_.windowHeight <= 0) return target.create(gl_, width, height, format, &lastError_);
+    if (options_.windowWidth <= 0 && options_.windowHeight <= 0)
+        return target.create(gl_, width, height, format, &lastError_);
     if (width <= 0 || height <= 0 || width > options_.windowWidth || height > options_.windowHeight) {
         lastError_ = "an instance of " + std::to_string(width) + "x" + std::to_string(height) + " does not fit the " +
                      std::to_string(options_.windowWidth) + "x" + std::to_string(options_.windowHeight) + " window";
@@ -80,7 +83,8 @@ void HostSession::check(const char* call, GLuint framebuffer, const GLint viewpo
     ExpectedHostState expected;
     expected.framebuffer = framebuffer;
     for (int i = 0; i < 4; ++i) expected.viewport[i] = viewport[i];
-    for (const std::string& line : checkContextContract(gl_, expected)) violations_.push_back(std::string(call) + ": " + line);
+    for (const std::string& line : checkContextContract(gl_, expected))
+        violations_.push_back(std::string(call) + ": " + line);
 }
 
 void* HostSession::instantiate(int width, int height, GLenum framebufferFormat) {

@@ -11,7 +11,7 @@ namespace host {
 
 class LogSink {
 public:
-    static FFLogFn callback();  // the function to hand to SetLogCallback
+    static FFLogFn callback();                // the function to hand to SetLogCallback
     static std::vector<std::string> lines();  // a copy of every line received since the last clear()
     static void clear();
 };

@@ -18,9 +18,7 @@ class HostGlew;
 
 // True when a pointer-typed answer is usable: not null and not FF_FAIL in the low half (no real
 // record or text lives at an address ending in 0xFFFFFFFF).
-inline bool isPointerAnswer(FFMixed answer) {
-    return answer.PointerValue != nullptr && answer.UIntValue != FF_FAIL;
-}
+inline bool isPointerAnswer(FFMixed answer) { return answer.PointerValue != nullptr && answer.UIntValue != FF_FAIL; }
 
 class PluginModule {
 public:
@@ -52,29 +50,29 @@ public:
     FFMixed call(uint32_t code, FFMixed input, void* instance = nullptr);
 
     // Identity and capabilities.
-    const FFPluginInfo* getInfo();                          // 0
-    const FFPluginExtendedInfo* getExtendedInfo();          // 13
-    const char* shortName();                                // 33
-    uint32_t capability(uint32_t capabilityCode);           // 10
-    FFResult initialise();                                  // 34
-    FFResult deinitialise();                                // 2
+    const FFPluginInfo* getInfo();                  // 0
+    const FFPluginExtendedInfo* getExtendedInfo();  // 13
+    const char* shortName();                        // 33
+    uint32_t capability(uint32_t capabilityCode);   // 10
+    FFResult initialise();                          // 34
+    FFResult deinitialise();                        // 2
 
     // Parameter information (answered without an instance).
-    uint32_t numParameters();                               // 4
-    const char* parameterName(uint32_t index);              // 5
-    FFMixed parameterDefault(uint32_t index);               // 6: float bits, or text pointer for text/file
-    uint32_t parameterType(uint32_t index);                 // 15
-    uint32_t numElements(uint32_t index);                   // 31
-    uint32_t parameterUsage(uint32_t index);                // 32
-    const char* elementName(uint32_t index, uint32_t element);  // 35
-    FFMixed elementValue(uint32_t index, uint32_t element);     // 36: float bits or FF_FAIL
-    FFResult range(uint32_t index, float* min, float* max);     // 41: fills *min, *max
-    FFResult thumbnail(FFGetThumbnail* record);                 // 42
-    uint32_t numFileExtensions(uint32_t index);                 // 43
+    uint32_t numParameters();                                       // 4
+    const char* parameterName(uint32_t index);                      // 5
+    FFMixed parameterDefault(uint32_t index);                       // 6: float bits, or text pointer for text/file
+    uint32_t parameterType(uint32_t index);                         // 15
+    uint32_t numElements(uint32_t index);                           // 31
+    uint32_t parameterUsage(uint32_t index);                        // 32
+    const char* elementName(uint32_t index, uint32_t element);      // 35
+    FFMixed elementValue(uint32_t index, uint32_t element);         // 36: float bits or FF_FAIL
+    FFResult range(uint32_t index, float* min, float* max);         // 41: fills *min, *max
+    FFResult thumbnail(FFGetThumbnail* record);                     // 42
+    uint32_t numFileExtensions(uint32_t index);                     // 43
     const char* fileExtension(uint32_t index, uint32_t extension);  // 44
-    uint32_t parameterVisibility(uint32_t index);               // 45
-    uint32_t numElementSeparators(uint32_t index);              // 47
-    FFMixed elementSeparator(uint32_t index, uint32_t separator);  // 48
+    uint32_t parameterVisibility(uint32_t index);                   // 45
+    uint32_t numElementSeparators(uint32_t index);                  // 47
+    FFMixed elementSeparator(uint32_t index, uint32_t separator);   // 48
     // 50 and 51, raw: the plugin copies at most maxToWrite bytes into buffer, adding no terminator.
     FFResult parameterGroup(uint32_t index, char* buffer, uint32_t maxToWrite);
     FFResult parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite);
@@ -84,28 +82,30 @@ public:
     std::string parameterDisplayName(uint32_t index);
 
     // Instances. Calls 18, 17 and 19 need the GL context current.
-    void* instantiate(const FFGLViewport& viewport);            // 18: nullptr on FF_FAIL
-    FFResult deinstantiate(void* instance);                     // 19
-    FFResult processOpenGL(void* instance, const FFGLFrame* frame);  // 17
-    FFResult resize(void* instance, const FFGLViewport& viewport);   // 23
-    FFResult connect(void* instance);                           // 21
-    FFResult disconnect(void* instance);                        // 22
-    uint32_t inputStatus(void* instance, uint32_t input);       // 16
-    FFResult setParameterFloat(void* instance, uint32_t index, float value);        // 8
-    FFResult setParameterText(void* instance, uint32_t index, const char* text);    // 8
-    FFMixed getParameter(void* instance, uint32_t index);       // 9: float bits or text pointer
-    const char* parameterDisplay(void* instance, uint32_t index);  // 7
+    void* instantiate(const FFGLViewport& viewport);                              // 18: nullptr on FF_FAIL
+    FFResult deinstantiate(void* instance);                                       // 19
+    FFResult processOpenGL(void* instance, const FFGLFrame* frame);               // 17
+    FFResult resize(void* instance, const FFGLViewport& viewport);                // 23
+    FFResult connect(void* instance);                                             // 21
+    FFResult disconnect(void* instance);                                          // 22
+    uint32_t inputStatus(void* instance, uint32_t input);                         // 16
+    FFResult setParameterFloat(void* instance, uint32_t index, float value);      // 8
+    FFResult setParameterText(void* instance, uint32_t index, const char* text);  // 8
+    FFMixed getParameter(void* instance, uint32_t index);                         // 9: float bits or text pointer
+    const char* parameterDisplay(void* instance, uint32_t index);                 // 7
     FFResult setElementValue(void* instance, uint32_t index, uint32_t element, float value);  // 37
-    FFResult setTime(void* instance, double seconds);           // 20 (null pointer: use call())
-    FFResult setBeatInfo(void* instance, float bpm, float barPhase);  // 38
+    FFResult setTime(void* instance, double seconds);                             // 20 (null pointer: use call())
+    FFResult setBeatInfo(void* instance, float bpm, float barPhase);              // 38
     FFResult setHostInfo(void* instance, const char* name, const char* version);  // 39
-    FFResult setSampleRate(void* instance, uint32_t rate);      // 40
-    FFResult parameterEvents(void* instance, FFParameterEvents* events);  // 46
-    FFResult enableCapability(void* instance, uint32_t capabilityCode);   // 49
+    FFResult setSampleRate(void* instance, uint32_t rate);                        // 40
+    FFResult parameterEvents(void* instance, FFParameterEvents* events);          // 46
+    FFResult enableCapability(void* instance, uint32_t capabilityCode);           // 49
 
 private:
     PluginModule() = default;
-    uint32_t callUInt(uint32_t code, FFMixed input, void* instance = nullptr) { return call(code, input, instance).UIntValue; }
+    uint32_t callUInt(uint32_t code, FFMixed input, void* instance = nullptr) {
+        return call(code, input, instance).UIntValue;
+    }
     template <class T>
     T* callPointer(uint32_t code, FFMixed input, void* instance = nullptr) {
         return static_cast<T*>(call(code, input, instance).PointerValue);

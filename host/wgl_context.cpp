@@ -24,7 +24,6 @@ constexpr int kWglContextProfileMask = 0x9126;
 constexpr int kWglContextCoreProfileBit = 0x0001;
 using CreateContextAttribsFn = HGLRC(WINAPI*)(HDC dc, HGLRC share, const int* attributes);
 
-
 const char* const kWindowClass = "GlintaryHostGlWindow";
 
 std::string lastErrorText(const char* what) {
@@ -129,8 +128,8 @@ CreateContextAttribsFn lookUpCreateContextAttribs(HDC dc, std::string* why) {
         if (legacy) wglDeleteContext(legacy);
         return nullptr;
     }
-    auto createContextAttribs =
-        reinterpret_cast<CreateContextAttribsFn>(reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
+    auto createContextAttribs = reinterpret_cast<CreateContextAttribsFn>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
     wglMakeCurrent(previousDc, previous);
     wglDeleteContext(legacy);
     if (!createContextAttribs) *why = "the driver offers no wglCreateContextAttribsARB";
@@ -163,8 +162,8 @@ std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
         discardWindow();
         return fail(why);
     }
-    const int attributes[] = {kWglContextMajorVersion, 4, kWglContextMinorVersion, 1,
-                              kWglContextProfileMask, kWglContextCoreProfileBit, 0};
+    const int attributes[] = {kWglContextMajorVersion,   4, kWglContextMinorVersion, 1, kWglContextProfileMask,
+                              kWglContextCoreProfileBit, 0};
     HGLRC context = createContextAttribs(dc, nullptr, attributes);
     if (!context) {
         why = lastErrorText("wglCreateContextAttribsARB (OpenGL 4.1 core)");

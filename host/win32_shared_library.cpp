@@ -24,9 +24,9 @@ private:
 // The system's text for an error code, without its trailing line break.
 std::string systemMessage(DWORD code) {
     char* text = nullptr;
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = n > 0 && text ? std::string(text, n) : "Windows error " + std::to_string(code);
     if (text) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -60,7 +60,6 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std:
     }
     return std::make_unique<Win32SharedLibrary>(module);
 }
-
 
 std::unique_ptr<SharedLibrary> SharedLibrary::openInstalled(const std::string& name, std::string* error) {
     // A bare name: LoadLibrary searches the system's folders.

@@ -93,9 +93,12 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const Wiring& wir
     if (wiring.in == Stream::Null) posix_spawn_file_actions_adddup2(&actions, nullFd, 0);
     if (wiring.out == Stream::Pipe) posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     if (wiring.out == Stream::Null) posix_spawn_file_actions_adddup2(&actions, nullFd, 1);
-    if (wiring.errFd >= 0) posix_spawn_file_actions_adddup2(&actions, wiring.errFd, 2);
-    else if (wiring.err == Stream::Capture) posix_spawn_file_actions_adddup2(&actions, errFile_, 2);
-    else if (wiring.err == Stream::Null) posix_spawn_file_actions_adddup2(&actions, nullFd, 2);
+    if (wiring.errFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, wiring.errFd, 2);
+    else if (wiring.err == Stream::Capture)
+        posix_spawn_file_actions_adddup2(&actions, errFile_, 2);
+    else if (wiring.err == Stream::Null)
+        posix_spawn_file_actions_adddup2(&actions, nullFd, 2);
 
     // The parent may ignore SIGPIPE and block SIGINT; the child starts with the defaults.
     posix_spawnattr_t attributes;

@@ -9,8 +9,8 @@ namespace tools {
 bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int outputHeight,
                          const std::vector<Assignment>& assignments, std::string* error) {
     end();
-    if (!texture_.create(session_.gl(), inputWidth, inputHeight, inputWidth, inputHeight, GL_RGBA8, nullptr,
-                         GL_LINEAR, GL_CLAMP_TO_EDGE, error))
+    if (!texture_.create(session_.gl(), inputWidth, inputHeight, inputWidth, inputHeight, GL_RGBA8, nullptr, GL_LINEAR,
+                         GL_CLAMP_TO_EDGE, error))
         return false;
     instance_ = session_.instantiate(outputWidth, outputHeight, GL_RGBA32F);
     if (instance_ == nullptr) {
@@ -36,8 +36,8 @@ bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int o
 
 bool ClipRenderer::upload(const Picture& frame, std::string* error) {
     if (frame.width != inputWidth_ || frame.height != inputHeight_) {
-        *error = "an input frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                 " where " + std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " was expected";
+        *error = "an input frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + " where " +
+                 std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " was expected";
         return false;
     }
     // Pictures hold the top row first; GL textures the bottom row first.
@@ -46,7 +46,7 @@ bool ClipRenderer::upload(const Picture& frame, std::string* error) {
     for (int y = 0; y < frame.height; ++y)
         std::copy_n(&frame.rgba[y * row], row, &flipped_[(frame.height - 1 - y) * row]);
     const host::GlApi& gl = session_.gl();
-    gl.ActiveTexture(GL_TEXTURE0);                      // the unit the context contract leaves active
+    gl.ActiveTexture(GL_TEXTURE0);                     // the unit the context contract leaves active
     gl.BindTexture(GL_TEXTURE_2D, texture_.handle());  // the upload's target
     // RGBA8 rows are whole multiples of 4 bytes, so the default unpack alignment of 4 fits any width.
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());

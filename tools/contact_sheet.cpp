@@ -9,10 +9,10 @@ namespace tools {
 
 namespace {
 
-constexpr int kMargin = 16;        // around the sheet and between cells
-constexpr int kLabelGap = 6;       // between a cell and its label
+constexpr int kMargin = 16;   // around the sheet and between cells
+constexpr int kLabelGap = 6;  // between a cell and its label
 constexpr int kMaxTextRects = 4096;
-constexpr int kFontLineHeight = 9; // font units from the top of a capital to below a descender
+constexpr int kFontLineHeight = 9;  // font units from the top of a capital to below a descender
 const uint8_t kBackground[3] = {24, 24, 28};
 const uint8_t kCheckerLight[3] = {70, 70, 74}, kCheckerDark[3] = {48, 48, 52};
 const uint8_t kTitleColour[3] = {240, 240, 240};

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <csignal>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -52,8 +52,7 @@ std::string cleanLine(std::string line) {
     }
     if (!line.empty() && line[0] == '[') {
         const std::size_t at = line.find(" @ "), close = line.find("] ");
-        if (at != std::string::npos && close != std::string::npos && at < close)
-        {
+        if (at != std::string::npos && close != std::string::npos && at < close) {
             const std::string component = line.substr(1, at - 1);
             line = (component == "NULL" ? "" : component + ": ") + line.substr(close + 2);
         }
@@ -79,9 +78,16 @@ std::string ffmpegMessage(const ChildProcess& process) {
 }
 
 bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error) {
-    std::vector<std::string> args = {kFfprobe, "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                     "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames,duration:format=duration",
-                                     "-of", "default=noprint_wrappers=1"};
+    std::vector<std::string> args = {
+        kFfprobe,
+        "-v",
+        "error",
+        "-select_streams",
+        "v:0",
+        "-show_entries",
+        "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames,duration:format=duration",
+        "-of",
+        "default=noprint_wrappers=1"};
     if (isSequencePattern(path)) args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
     args.push_back("file:" + path);
     ChildProcess probe;
@@ -100,7 +106,8 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
     const ExitStatus status = probe.wait();
     if (!status.success()) {
         const std::string message = ffmpegMessage(probe);
-        *error = "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
+        *error =
+            "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
         return false;
     }
 
@@ -115,12 +122,18 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
         char* end = nullptr;
         const double number = std::strtod(value.c_str(), &end);
         const bool isNumber = end != value.c_str() && *end == '\0' && std::isfinite(number);
-        if (key == "width" && isNumber) result.width = static_cast<int>(number);
-        else if (key == "height" && isNumber) result.height = static_cast<int>(number);
-        else if (key == "avg_frame_rate") parseFrameRate(value, &average);
-        else if (key == "r_frame_rate") parseFrameRate(value, &base);
-        else if (key == "nb_frames" && isNumber) result.frames = static_cast<long>(number);
-        else if (key == "duration" && isNumber && result.seconds < 0) result.seconds = number;  // the stream's, else the file's
+        if (key == "width" && isNumber)
+            result.width = static_cast<int>(number);
+        else if (key == "height" && isNumber)
+            result.height = static_cast<int>(number);
+        else if (key == "avg_frame_rate")
+            parseFrameRate(value, &average);
+        else if (key == "r_frame_rate")
+            parseFrameRate(value, &base);
+        else if (key == "nb_frames" && isNumber)
+            result.frames = static_cast<long>(number);
+        else if (key == "duration" && isNumber && result.seconds < 0)
+            result.seconds = number;  // the stream's, else the file's
     }
     if (result.width <= 0 || result.height <= 0) {
         *error = "cannot read '" + path + "': it holds no video";
@@ -173,8 +186,8 @@ bool VideoDecoder::finish(std::string* error) {
     const ExitStatus status = process_.wait();
     if (status.success()) return true;
     const std::string message = ffmpegMessage(process_);
-    *error = "ffmpeg could not decode '" + path_ + "' (" + status.describe() + ")" +
-             (message.empty() ? "" : ": " + message);
+    *error =
+        "ffmpeg could not decode '" + path_ + "' (" + status.describe() + ")" + (message.empty() ? "" : ": " + message);
     return false;
 }
 
@@ -184,8 +197,10 @@ OutputFormat outputFormatFor(const std::string& path) {
     format.sequence = isSequencePattern(path);
     if (format.sequence) {
         format.keepsAlpha = ext == "png";
-        if (ext == "png") format.codecArguments = {"-c:v", "png", "-pix_fmt", "rgba"};
-        else if (ext == "jpg" || ext == "jpeg") format.codecArguments = {"-q:v", "2"};
+        if (ext == "png")
+            format.codecArguments = {"-c:v", "png", "-pix_fmt", "rgba"};
+        else if (ext == "jpg" || ext == "jpeg")
+            format.codecArguments = {"-q:v", "2"};
         return format;
     }
     if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "mkv") {
@@ -193,8 +208,8 @@ OutputFormat outputFormatFor(const std::string& path) {
         format.codecArguments = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
         if (ext != "mkv") format.codecArguments.insert(format.codecArguments.end(), {"-movflags", "+faststart"});
     } else if (ext == "webm") {
-        format.codecArguments = {"-c:v", "libvpx-vp9", "-crf", "32", "-b:v", "0", "-deadline", "realtime",
-                                 "-cpu-used", "8", "-pix_fmt", "yuv420p"};
+        format.codecArguments = {"-c:v",      "libvpx-vp9", "-crf",      "32", "-b:v",     "0",
+                                 "-deadline", "realtime",   "-cpu-used", "8",  "-pix_fmt", "yuv420p"};
     }
     // Anything else: ffmpeg's own choice for the extension.
     return format;
@@ -202,10 +217,22 @@ OutputFormat outputFormatFor(const std::string& path) {
 
 std::vector<std::string> encoderCommand(const std::string& path, const OutputFormat& format, int width, int height,
                                         const FrameRate& rate) {
-    std::vector<std::string> args = {kFfmpeg, "-nostdin", "-hide_banner", "-loglevel", "error",
-                                     "-f", "rawvideo", "-pix_fmt", "rgba",
-                                     "-s", std::to_string(width) + "x" + std::to_string(height),
-                                     "-framerate", rate.text(), "-i", "pipe:0", "-an"};
+    std::vector<std::string> args = {kFfmpeg,
+                                     "-nostdin",
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
+                                     std::to_string(width) + "x" + std::to_string(height),
+                                     "-framerate",
+                                     rate.text(),
+                                     "-i",
+                                     "pipe:0",
+                                     "-an"};
     args.insert(args.end(), format.codecArguments.begin(), format.codecArguments.end());
     if (format.sequence) args.insert(args.end(), {"-f", "image2"});
     args.insert(args.end(), {"-y", "file:" + path});

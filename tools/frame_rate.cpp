@@ -29,7 +29,8 @@ bool parseFrameRate(const std::string& text, FrameRate* rate) {
     } else if (dot != std::string::npos) {
         const std::string whole = text.substr(0, dot), fraction = text.substr(dot + 1);
         int64_t w = 0, f = 0;
-        if ((!whole.empty() && !parseDigits(whole, &w)) || !parseDigits(fraction, &f) || fraction.size() > 6) return false;
+        if ((!whole.empty() && !parseDigits(whole, &w)) || !parseDigits(fraction, &f) || fraction.size() > 6)
+            return false;
         r.den = 1;
         for (std::size_t i = 0; i < fraction.size(); ++i) r.den *= 10;
         r.num = w * r.den + f;

@@ -11,7 +11,9 @@ struct FrameRate {
 
     bool valid() const { return num > 0 && den > 0; }
     double value() const { return valid() ? static_cast<double>(num) / static_cast<double>(den) : 0.0; }
-    std::string text() const { return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den); }
+    std::string text() const {
+        return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
+    }
 };
 
 // "25", "29.97" or "30000/1001", from 0.01 to 1000 frames per second. False for anything else,

@@ -20,7 +20,6 @@ namespace tools {
 
 namespace {
 
-
 struct Report {
     std::string module;
     std::string name, id;
@@ -34,13 +33,12 @@ struct Report {
 
 const char* pluginTypeName(uint32_t type) {
     switch (type) {
-        case FF_EFFECT: return "effect";
-        case FF_SOURCE: return "source";
-        case FF_MIXER: return "mixer";
-        default: return "unknown";
+    case FF_EFFECT: return "effect";
+    case FF_SOURCE: return "source";
+    case FF_MIXER: return "mixer";
+    default: return "unknown";
     }
 }
-
 
 // Reads everything; false (and the message printed) when the module is unusable.
 bool readReport(host::HostSession& session, Report& r) {
@@ -151,7 +149,8 @@ void writeJson(const Report& r, std::ostream& out) {
         if (p.type == FF_TYPE_OPTION) {
             OrderedJson& options = entry["options"] = OrderedJson::array();
             for (size_t e = 0; e < p.options.size(); ++e)
-                options.push_back({{"index", e}, {"name", p.options[e].name}, {"value", jsonOrNull(p.options[e].value)}});
+                options.push_back(
+                    {{"index", e}, {"name", p.options[e].name}, {"value", jsonOrNull(p.options[e].value)}});
         }
         entry["display"] = jsonOrNull(p.display);
         parameters.push_back(std::move(entry));
@@ -169,15 +168,20 @@ void writeJson(const Report& r, std::ostream& out) {
 std::string printable(const std::string& text, bool quoted = false) {
     std::string out = quoted ? "\"" : "";
     for (unsigned char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (quoted && (c == '"' || c == '\\')) out += std::string("\\") + char(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (quoted && (c == '"' || c == '\\'))
+            out += std::string("\\") + char(c);
         else if (c < 0x20 || c == 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", c);
             out += buf;
-        } else out += char(c);
+        } else
+            out += char(c);
     }
     return quoted ? out + '"' : out;
 }
@@ -198,8 +202,8 @@ void writeText(const Report& r, std::ostream& out) {
     out << "  short name    " << orDash(r.shortName) << '\n';
     out << "  description   " << orDash(r.description) << '\n';
     out << "  about         " << orDash(r.about) << '\n';
-    out << "  capabilities  set time " << (r.setTime ? "yes" : "no") << ", input frames " << inputs(r.minInputs)
-        << ".." << inputs(r.maxInputs) << ", top-left textures " << (r.topLeft ? "yes" : "no") << '\n';
+    out << "  capabilities  set time " << (r.setTime ? "yes" : "no") << ", input frames " << inputs(r.minInputs) << ".."
+        << inputs(r.maxInputs) << ", top-left textures " << (r.topLeft ? "yes" : "no") << '\n';
 
     struct Row {
         std::string cells[7];
@@ -209,8 +213,8 @@ void writeText(const Report& r, std::ostream& out) {
     for (const Parameter& p : r.parameters) {
         const std::string range = p.min && p.max ? shortestFloat(*p.min) + " .. " + shortestFloat(*p.max) : "-";
         const std::string def = isTextType(p.type) ? quoted(p.defaultText) : orDash(p.defaultValue);
-        rows.push_back({{std::to_string(p.index), orDash(p.name), typeName(p.type), range, def,
-                         orDash(p.group), quoted(p.display)}});
+        rows.push_back({{std::to_string(p.index), orDash(p.name), typeName(p.type), range, def, orDash(p.group),
+                         quoted(p.display)}});
     }
     size_t width[7] = {};
     for (const Row& row : rows)
@@ -219,21 +223,23 @@ void writeText(const Report& r, std::ostream& out) {
     out << "\nParameters (" << r.parameters.size() << ")\n";
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string line = " ";
-        for (int c = 0; c < 7; ++c) line += ' ' + rows[i].cells[c] + std::string(c < 6 ? width[c] - rows[i].cells[c].size() + 1 : 0, ' ');
+        for (int c = 0; c < 7; ++c)
+            line += ' ' + rows[i].cells[c] + std::string(c < 6 ? width[c] - rows[i].cells[c].size() + 1 : 0, ' ');
         while (!line.empty() && line.back() == ' ') line.pop_back();
         out << line << '\n';
         if (i == 0) continue;
         const Parameter& p = r.parameters[i - 1];
-        if (p.displayName) out << std::string(width[0] + 3, ' ') << "display name: " << printable(*p.displayName) << '\n';
+        if (p.displayName)
+            out << std::string(width[0] + 3, ' ') << "display name: " << printable(*p.displayName) << '\n';
         if (!p.options.empty()) {
             out << std::string(width[0] + 3, ' ') << "options:";
             for (size_t e = 0; e < p.options.size(); ++e)
-                out << (e ? ", " : " ") << e << ' ' << printable(p.options[e].name, true) << " = " << orDash(p.options[e].value);
+                out << (e ? ", " : " ") << e << ' ' << printable(p.options[e].name, true) << " = "
+                    << orDash(p.options[e].value);
             out << '\n';
         }
     }
 }
-
 
 }  // namespace
 

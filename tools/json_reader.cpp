@@ -31,9 +31,12 @@ struct Place {
 
     void take(char c) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"' || c == '{' || c == '[') {
             beginValue();
             inString = c == '"';
@@ -178,7 +181,8 @@ private:
     }
 
     bool open(JsonValue::Kind kind) {
-        if (open_.size() >= size_t(kMaxDepth)) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (open_.size() >= size_t(kMaxDepth))
+            return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
         // The containers above stay put while this one is open: values are added to them only
         // after it closes, so the pointers held here stay valid.
         open_.push_back(place(kind));
@@ -206,12 +210,12 @@ const JsonValue* JsonValue::find(const std::string& key) const {
 
 const char* jsonKindName(JsonValue::Kind kind) {
     switch (kind) {
-        case JsonValue::Kind::Null: return "null";
-        case JsonValue::Kind::Boolean: return "true or false";
-        case JsonValue::Kind::Number: return "a number";
-        case JsonValue::Kind::String: return "a string";
-        case JsonValue::Kind::Array: return "an array";
-        case JsonValue::Kind::Object: return "an object";
+    case JsonValue::Kind::Null: return "null";
+    case JsonValue::Kind::Boolean: return "true or false";
+    case JsonValue::Kind::Number: return "a number";
+    case JsonValue::Kind::String: return "a string";
+    case JsonValue::Kind::Array: return "an array";
+    case JsonValue::Kind::Object: return "an object";
     }
     return "?";
 }
@@ -226,7 +230,8 @@ bool parseJson(const std::string& document, JsonValue* value, std::string* error
     const char* begin = document.data() + start;
     const char* end = document.data() + document.size();
     TreeBuilder builder(value, &place);
-    if (nlohmann::json::sax_parse(CountingIterator(begin, &place), CountingIterator(end, &place), &builder)) return true;
+    if (nlohmann::json::sax_parse(CountingIterator(begin, &place), CountingIterator(end, &place), &builder))
+        return true;
     *error = builder.error();
     return false;
 }

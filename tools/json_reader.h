@@ -19,10 +19,10 @@ struct JsonValue {
     Kind kind = Kind::Null;
     bool boolean = false;
     double number = 0.0;
-    std::string text;  // a string's content, or a number as written
-    std::vector<JsonValue> items;                             // arrays
+    std::string text;                                        // a string's content, or a number as written
+    std::vector<JsonValue> items;                            // arrays
     std::vector<std::pair<std::string, JsonValue>> members;  // objects, in file order
-    int line = 0, column = 0;                                 // where the value starts, from 1
+    int line = 0, column = 0;                                // where the value starts, from 1
 
     bool is(Kind k) const { return kind == k; }
     // The member of that key, or null (objects only).

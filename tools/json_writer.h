@@ -37,10 +37,14 @@ inline size_t utf8SequenceLength(std::string_view s, size_t i) {
     size_t n;
     uint32_t cp;
     if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) n = 2, cp = b & 0x1Fu;
-    else if (b >= 0xE0 && b <= 0xEF) n = 3, cp = b & 0x0Fu;
-    else if (b >= 0xF0 && b <= 0xF4) n = 4, cp = b & 0x07u;
-    else return 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        n = 2, cp = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF)
+        n = 3, cp = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4)
+        n = 4, cp = b & 0x07u;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (size_t k = 1; k < n; ++k) {
         if ((byte(i + k) & 0xC0u) != 0x80u) return 0;

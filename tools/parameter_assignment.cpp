@@ -42,8 +42,7 @@ std::string closestNames(const std::string& wanted, const std::vector<Parameter>
     std::vector<std::pair<std::size_t, std::string>> ranked;
     for (const Parameter& p : table)
         if (p.name) ranked.emplace_back(editDistance(lower(wanted), lower(*p.name)), *p.name);
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::string list;
     for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) list += (i ? ", \"" : "\"") + ranked[i].second + "\"";
     return list;

@@ -1,12 +1,12 @@
 #include "picture.h"
 #include "replace_file.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -75,7 +75,8 @@ Picture makeTestPicture(int width, int height) {
     p.height = height;
     p.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const uint8_t bars[6][3] = {{235, 40, 40}, {245, 200, 30}, {40, 200, 70}, {30, 190, 230}, {60, 70, 235}, {220, 60, 200}};
+    const uint8_t bars[6][3] = {{235, 40, 40},  {245, 200, 30}, {40, 200, 70},
+                                {30, 190, 230}, {60, 70, 235},  {220, 60, 200}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;

@@ -40,7 +40,8 @@ void closePlugin(const char* command, PluginSetup* setup) {
     if (!setup->session) return;
     setup->session->plugin().deinitialise();
     for (const std::string& violation : setup->session->violations())
-        std::cerr << "glintary " << command << ": warning: the plugin broke the GL context contract: " << violation << '\n';
+        std::cerr << "glintary " << command << ": warning: the plugin broke the GL context contract: " << violation
+                  << '\n';
 }
 
 }  // namespace tools

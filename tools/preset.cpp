@@ -1,12 +1,12 @@
 #include "preset.h"
 #include "replace_file.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "json_reader.h"
 #include "json_writer.h"
@@ -85,7 +85,8 @@ bool loadPreset(const std::string& path, const std::vector<Parameter>& table, st
     } else if (parameters->is(JsonValue::Kind::Array)) {
         for (std::size_t i = 0; i < parameters->items.size(); ++i) {
             const JsonValue& entry = parameters->items[i];
-            const std::string at = where + " line " + std::to_string(entry.line) + ", parameters[" + std::to_string(i) + "]";
+            const std::string at =
+                where + " line " + std::to_string(entry.line) + ", parameters[" + std::to_string(i) + "]";
             if (!entry.is(JsonValue::Kind::Object)) {
                 *error = at + ": each entry must be an object with \"name\" and \"value\"";
                 return false;

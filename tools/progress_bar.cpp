@@ -35,7 +35,8 @@ std::string formatProgress(long done, long total, double framesPerSecond, int co
     std::snprintf(rate, sizeof rate, "%.1f fps", framesPerSecond);
     std::string count = std::to_string(done) + (total >= 0 ? "/" + std::to_string(total) : " frames");
     std::string tail = std::string("  ") + rate;
-    if (total >= 0 && framesPerSecond > 0) tail += "  " + clockText((total - std::min(done, total)) / framesPerSecond) + " left";
+    if (total >= 0 && framesPerSecond > 0)
+        tail += "  " + clockText((total - std::min(done, total)) / framesPerSecond) + " left";
     std::string line = count;
     const int room = columns - static_cast<int>(count.size() + tail.size()) - 4;  // " [" and "]" and a spare column
     if (total > 0 && room >= 10) {

@@ -8,8 +8,8 @@
 namespace tools {
 
 bool isMotionRequest(const RenderRequest& r) {
-    return (!r.input.empty() && mediaKind(r.input) != MediaKind::Picture) || mediaKind(r.output) != MediaKind::Picture ||
-           r.frames >= 0 || r.seconds >= 0;
+    return (!r.input.empty() && mediaKind(r.input) != MediaKind::Picture) ||
+           mediaKind(r.output) != MediaKind::Picture || r.frames >= 0 || r.seconds >= 0;
 }
 
 std::optional<int> parseRenderRequest(const std::vector<std::string>& args, RenderRequest* request) {
@@ -45,11 +45,13 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
         ->type_name("FILE.json");
     app.add_option("--save-preset", r.savePreset, "writes the values used as a preset")->type_name("FILE.json");
     app.add_flag("-q,--quiet", r.quiet, "no progress bar (it shows only on a terminal, for runs over a second)");
-    app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
+    app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")
+        ->type_name("PATH");
     if (const std::optional<int> code = parseCommandLine(app, "render", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
-    if (inputs.size() > 1) return usageError("render", "only one input, got '" + inputs[0] + "' and '" + inputs[1] + "'");
+    if (inputs.size() > 1)
+        return usageError("render", "only one input, got '" + inputs[0] + "' and '" + inputs[1] + "'");
     if (!inputs.empty()) r.input = inputs[0];
     if (given("--output") && r.output.empty()) return usageError("render", "-o needs a file name");
     if (given("--plugin") && r.plugin.empty()) return usageError("render", "--plugin needs a path");
@@ -58,8 +60,8 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     if (given("--size") && !parseSize(sizeText, &r.width, &r.height))
         return usageError("render", "--size takes WxH with each side from 1 to 16384, got '" + sizeText + "'");
     if (given("--fps") && !parseFrameRate(fpsText, &r.rate))
-        return usageError("render", "--fps takes a rate from 0.01 to 1000 such as 25, 29.97 or 30000/1001, got '" +
-                                        fpsText + "'");
+        return usageError(
+            "render", "--fps takes a rate from 0.01 to 1000 such as 25, 29.97 or 30000/1001, got '" + fpsText + "'");
     if (given("--frames")) {
         char* end = nullptr;
         const long frames = std::strtol(framesText.c_str(), &end, 10);

@@ -13,7 +13,7 @@
 namespace tools {
 
 struct RenderRequest {
-    std::string input;   // empty: the built-in test picture
+    std::string input;  // empty: the built-in test picture
     std::string output;
     std::string plugin;  // empty: the default module
     std::string preset, savePreset;

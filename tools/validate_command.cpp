@@ -120,10 +120,10 @@ int runValidate(const std::vector<std::string>& args) {
     const double timeout = 300.0 + 2.0 * arguments.options.seconds;
     for (const validate::CheckUnit* selected : units) {
         const validate::CheckUnit& unit = *selected;
-        const validate::ProcessOutcome outcome = validate::runCheckProcess(
-            {self, "validate", "--check-unit", unit.name, "--seconds", secondsText(arguments.options.seconds),
-             arguments.module},
-            timeout);
+        const validate::ProcessOutcome outcome =
+            validate::runCheckProcess({self, "validate", "--check-unit", unit.name, "--seconds",
+                                       secondsText(arguments.options.seconds), arguments.module},
+                                      timeout);
         if (!outcome.started) {
             std::cerr << "glintary validate: cannot start a check process: " << outcome.startError << "\n";
             return 1;

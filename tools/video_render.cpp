@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <thread>
 
@@ -190,7 +190,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     const MediaKind inKind = r.input.empty() ? MediaKind::Picture : mediaKind(r.input);
     const bool motionInput = inKind != MediaKind::Picture;
     if (mediaKind(r.output) == MediaKind::Picture)
-        return usageError("'" + r.output + "' holds one picture; for more frames write a video (OUT.mp4) or an image "
+        return usageError("'" + r.output +
+                          "' holds one picture; for more frames write a video (OUT.mp4) or an image "
                           "sequence (frame_%04d.png)");
     if (!motionInput && r.frames < 0 && r.seconds < 0)
         return usageError("a clip from a still picture needs its length: --frames N or --duration SECONDS");
@@ -264,7 +265,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
 
     // The frame loop: decode, upload, wait for the frame's moment, process, read back, encode.
     VideoRenderStats stats;
-    const Clock::duration interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate.value()));
+    const Clock::duration interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate.value()));
     const OutputAlpha alpha = format.keepsAlpha ? OutputAlpha::Straight : OutputAlpha::OverBlack;
     const Clock::time_point loopStart = Clock::now();
     Clock::time_point secondProcess, lastProcess;  // the first frame builds the programs, so it is left out
@@ -307,7 +309,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
         ++done;
         progress.update(done);
     }
-    const std::vector<Assignment> used = ok && !r.savePreset.empty() ? clip.values(setup.table) : std::vector<Assignment>();
+    const std::vector<Assignment> used =
+        ok && !r.savePreset.empty() ? clip.values(setup.table) : std::vector<Assignment>();
     clip.end();
     progress.finish();
 
@@ -321,7 +324,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
         watchedDecoder->stop();
         if (ok && done == 0) {
             ok = false;
-            error = "'" + r.input + "' has no video frames" + std::string(limit < 0 && r.seconds < 0 ? "" : " in the part asked for");
+            error = "'" + r.input + "' has no video frames" +
+                    std::string(limit < 0 && r.seconds < 0 ? "" : " in the part asked for");
         }
     }
     const Clock::time_point finishStart = Clock::now();

@@ -11,7 +11,7 @@
 namespace host::drivers {
 namespace {
 
-constexpr int kMaxHostSide = 256;  // the host's framebuffers stay small whatever the viewport says
+constexpr int kMaxHostSide = 256;                   // the host's framebuffers stay small whatever the viewport says
 constexpr uint32_t kMaxTextBytes = (4u << 20) + 1;  // past the plugin's 1 MiB cut, short of absurd
 constexpr uint32_t kMaxHostBuffer = 1u << 20;
 
@@ -145,8 +145,9 @@ FFMixed CallRunner::callPlugMain(const PlugCall& call) {
         return plugin.call(call.code, ffUInt(0), nullptr);
     case FF_PROCESS_OPENGL:
         if (slot && !nullRecord) return processFrame(call, instance);
-        if (slot) return checked(describeCall(call), slot->target.fbo(), slot->viewport,
-                                 [&] { return plugin.call(call.code, ffPointer(nullptr), instance); });
+        if (slot)
+            return checked(describeCall(call), slot->target.fbo(), slot->viewport,
+                           [&] { return plugin.call(call.code, ffPointer(nullptr), instance); });
         return plugin.call(call.code, record(nullptr), nullptr);
     case FF_RESIZE: {
         const FFGLViewport viewport = call.viewport;
@@ -273,8 +274,8 @@ FFMixed CallRunner::processFrame(const PlugCall& call, void* instance) {
         case InputKind::PictureF: records[i] = pictureF_.record(); break;
         case InputKind::NoTexture: records[i] = FFGLTexture{64, 36, 64, 36, 0}; break;
         case InputKind::OddSizes:
-            records[i] = FFGLTexture{input.width, input.height, input.hardwareWidth, input.hardwareHeight,
-                                     picture8_.handle()};
+            records[i] =
+                FFGLTexture{input.width, input.height, input.hardwareWidth, input.hardwareHeight, picture8_.handle()};
             break;
         }
         pointers[i] = &records[i];
@@ -294,9 +295,8 @@ FFMixed CallRunner::processFrame(const PlugCall& call, void* instance) {
 FFMixed CallRunner::deinstantiate(uint8_t index, const std::string& what) {
     Slot& slot = slots_[index];
     void* instance = slot.instance;
-    const FFMixed answer = checked(what, slot.target.fbo(), slot.viewport, [&] {
-        return session_.plugin().call(FF_DEINSTANTIATE_GL, ffUInt(0), instance);
-    });
+    const FFMixed answer = checked(what, slot.target.fbo(), slot.viewport,
+                                   [&] { return session_.plugin().call(FF_DEINSTANTIATE_GL, ffUInt(0), instance); });
     session_.gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     slot.target.release();
     slot.instance = nullptr;
@@ -345,7 +345,8 @@ void CallRunner::finish() {
 std::string SequenceOutcome::describe() const {
     std::string text;
     for (const std::string& line : violations) text += line + "\n";
-    if (leftover.total() != 0) text += "GL objects left after every instance was destroyed: " + leftover.describe() + "\n";
+    if (leftover.total() != 0)
+        text += "GL objects left after every instance was destroyed: " + leftover.describe() + "\n";
     return text;
 }
 

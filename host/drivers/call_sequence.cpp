@@ -16,8 +16,8 @@ constexpr uint8_t kNullTextSeed = 0xFF;
 // are, and the 16 values from kFarBase on stand for the far values hosts get wrong.
 constexpr uint32_t kFarBase = 0xFFF0;
 constexpr uint32_t kFarValues[16] = {
-    0xFFF0,     0xFFFF,     0x10000,    70000,      100000,     1048575,    1048576,    1048577,
-    2097152,    16777216,   0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF,
+    0xFFF0,  0xFFFF,   0x10000,    70000,      100000,     1048575,    1048576,    1048577,
+    2097152, 16777216, 0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF,
 };
 
 // Which payload fields a function code reads, in this order.
@@ -183,9 +183,9 @@ bool sameFrame(const FrameRecipe& a, const FrameRecipe& b) {
         const InputRecipe& x = a.inputs[i];
         const InputRecipe& y = b.inputs[i];
         if (x.kind != y.kind) return false;
-        if (x.kind == InputKind::OddSizes && (x.width != y.width || x.height != y.height ||
-                                              x.hardwareWidth != y.hardwareWidth ||
-                                              x.hardwareHeight != y.hardwareHeight))
+        if (x.kind == InputKind::OddSizes &&
+            (x.width != y.width || x.height != y.height || x.hardwareWidth != y.hardwareWidth ||
+             x.hardwareHeight != y.hardwareHeight))
             return false;
     }
     return true;
@@ -276,8 +276,8 @@ bool sameCall(const PlugCall& a, const PlugCall& b) {
            (!(fields & kValue) || a.valueBits == b.valueBits) && (!(fields & kText) || sameText(a.text, b.text)) &&
            (!(fields & kText2) || sameText(a.text2, b.text2)) &&
            (!(fields & kViewport) ||
-            (a.viewport.x == b.viewport.x && a.viewport.y == b.viewport.y &&
-             a.viewport.width == b.viewport.width && a.viewport.height == b.viewport.height)) &&
+            (a.viewport.x == b.viewport.x && a.viewport.y == b.viewport.y && a.viewport.width == b.viewport.width &&
+             a.viewport.height == b.viewport.height)) &&
            (!(fields & kFrame) || sameFrame(a.frame, b.frame)) &&
            (!(fields & kSeconds) || a.secondsBits == b.secondsBits) &&
            (!(fields & kBeat) || (a.bpmBits == b.bpmBits && a.phaseBits == b.phaseBits)) &&
@@ -409,7 +409,8 @@ std::string describeCall(const PlugCall& call) {
         std::memcpy(&seconds, &call.secondsBits, sizeof seconds);
         text += ", " + std::to_string(seconds) + " s";
     }
-    if (fields & kBeat) text += ", bpm " + floatDescription(call.bpmBits) + ", phase " + floatDescription(call.phaseBits);
+    if (fields & kBeat)
+        text += ", bpm " + floatDescription(call.bpmBits) + ", phase " + floatDescription(call.phaseBits);
     if (fields & kMaxToWrite) text += ", size " + std::to_string(call.maxToWrite);
     if (fields & kNumber2) text += "x" + std::to_string(call.number2);
     return text;

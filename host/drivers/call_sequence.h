@@ -41,11 +41,11 @@ struct TextRecipe {
 
 // One entry of a frame record's input array.
 enum class InputKind : uint8_t {
-    Null = 0,        // a null pointer in the array
-    Picture8 = 1,    // the runner's RGBA8 picture, used part of a larger allocation
-    PictureF = 2,    // the runner's RGBA32F picture, filling its allocation
-    NoTexture = 3,   // a record with handle 0
-    OddSizes = 4,    // the RGBA8 picture's handle with the sizes given below (0, used > allocated...)
+    Null = 0,       // a null pointer in the array
+    Picture8 = 1,   // the runner's RGBA8 picture, used part of a larger allocation
+    PictureF = 2,   // the runner's RGBA32F picture, filling its allocation
+    NoTexture = 3,  // a record with handle 0
+    OddSizes = 4,   // the RGBA8 picture's handle with the sizes given below (0, used > allocated...)
 };
 constexpr uint8_t kInputKinds = 5;
 

@@ -52,9 +52,9 @@ float hostileValue(std::mt19937& random, float min, float max) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const float sign = unit(random) < 0.5f ? -1.0f : 1.0f;
     const float pick = unit(random);
-    if (pick < 0.35f) return min + (max - min) * unit(random);                    // in range
-    if (pick < 0.45f) return unit(random) < 0.5f ? min : max;                     // its edges
-    if (pick < 0.70f) return sign * std::pow(10.0f, 30.0f * unit(random));        // far outside, up to 1e30
+    if (pick < 0.35f) return min + (max - min) * unit(random);              // in range
+    if (pick < 0.45f) return unit(random) < 0.5f ? min : max;               // its edges
+    if (pick < 0.70f) return sign * std::pow(10.0f, 30.0f * unit(random));  // far outside, up to 1e30
     if (pick < 0.75f) return sign * 1e30f;
     if (pick < 0.78f) return sign * std::numeric_limits<float>::max();
     if (pick < 0.83f) return std::numeric_limits<float>::quiet_NaN();
@@ -82,9 +82,8 @@ HostileReport runHostileValues(HostSession& session, const HostileOptions& optio
     std::vector<float> values(parameters.size());
     for (size_t i = 0; i < parameters.size(); ++i) values[i] = ffToFloat(plugin.parameterDefault(parameters[i].index));
     auto hostile = [&](uint32_t index) {
-        return options.onlyParameters.empty() ||
-               std::find(options.onlyParameters.begin(), options.onlyParameters.end(), index) !=
-                   options.onlyParameters.end();
+        return options.onlyParameters.empty() || std::find(options.onlyParameters.begin(), options.onlyParameters.end(),
+                                                           index) != options.onlyParameters.end();
     };
 
     for (int frame = 1; frame <= options.frames; ++frame) {

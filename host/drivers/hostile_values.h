@@ -43,12 +43,12 @@ struct HostileOptions {
 
 struct HostileReport {
     int frames = 0;
-    int failedFrames = 0;                  // frames or parameter calls not answered FF_SUCCESS
-    std::vector<std::string> violations;   // GL context contract, first 20 with the frame number
+    int failedFrames = 0;                 // frames or parameter calls not answered FF_SUCCESS
+    std::vector<std::string> violations;  // GL context contract, first 20 with the frame number
     size_t violationCount = 0;
-    size_t nonFinitePixels = 0;            // pixels with a NaN or infinite channel (float framebuffers)
+    size_t nonFinitePixels = 0;  // pixels with a NaN or infinite channel (float framebuffers)
     int poisonedFrames = 0;
-    std::string firstPoisonedFrame;        // "frame 3: Dot Size=1e+30, ..." for the first such frame
+    std::string firstPoisonedFrame;  // "frame 3: Dot Size=1e+30, ..." for the first such frame
 };
 
 // Creates one instance of options.width x options.height on the session, drives it and destroys it.

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #elif defined(_WIN32)
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 #endif
 
 namespace host::drivers {

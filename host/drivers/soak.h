@@ -38,10 +38,10 @@ struct SoakReport {
     int failedCalls = 0;                  // creations, frames, resizes or destructions not answered FF_SUCCESS
     std::vector<std::string> violations;  // GL context contract, first 20 with the cycle number
     size_t violationCount = 0;
-    size_t residentAfterTenth = 0;        // bytes; 0 when the platform cannot tell
+    size_t residentAfterTenth = 0;  // bytes; 0 when the platform cannot tell
     size_t residentAfterLast = 0;
-    bool censusTaken = false;             // the context could answer the census queries
-    GlObjectCensus leftover;              // GL objects alive after the last cycle that were not before the first
+    bool censusTaken = false;  // the context could answer the census queries
+    GlObjectCensus leftover;   // GL objects alive after the last cycle that were not before the first
 
     // Growth of the resident size from the tenth cycle to the last, in percent (0 when unknown).
     double residentGrowthPercent() const;

@@ -117,7 +117,13 @@ protected:
 host::GlContext* GlintaryFrame::context = nullptr;
 
 TEST_F(GlintaryFrame, CellSizeAndGrid) {
-    struct Case { const char* name; int w, h; float dotSize; float cell; int cols, rows; };
+    struct Case {
+        const char* name;
+        int w, h;
+        float dotSize;
+        float cell;
+        int cols, rows;
+    };
     const Case cases[] = {
         {"1080p at the default dot size", 1920, 1080, 0.006f, 6.48f, 297, 167},
         {"the smallest dot makes cells of 2", 1280, 720, 0.0015f, 2.0f, 640, 360},
@@ -142,7 +148,8 @@ TEST_F(GlintaryFrame, CellSizeAndGrid) {
 
 TEST_F(GlintaryFrame, CellPassMeasuresCellsInInputPixels) {
     struct Case {
-        const char* name; int inW, inH, allocW, allocH;
+        const char* name;
+        int inW, inH, allocW, allocH;
         float cellPxX, cellPxY, inResX, inResY, maxU, maxV;
     };
     const Case cases[] = {
@@ -169,28 +176,48 @@ TEST_F(GlintaryFrame, CellPassMeasuresCellsInInputPixels) {
 TEST_F(GlintaryFrame, FinalUniformsCarryTheParameters) {
     openInstance(64, 36);
     const Glintary::Params& p = effect->params();
-    struct Setting { int32_t index; float value; };
+    struct Setting {
+        int32_t index;
+        float value;
+    };
     const Setting settings[] = {
-        {p.gap, 0.11f}, {p.brightness, 2.5f}, {p.contrast, 0.7f}, {p.threshold, 0.33f}, {p.darkDots, 0.9f},
-        {p.colorA, 0.1f}, {p.colorA + 1, 0.2f}, {p.colorA + 2, 0.3f}, {p.colorB, 0.4f}, {p.colorB + 1, 0.5f},
-        {p.colorB + 2, 0.6f}, {p.hueShift, 0.25f}, {p.sparkles, 0.8f}, {p.sparkleSize, 3.5f},
-        {p.twinkleSpeed, 4.5f}, {p.bloom, 2.25f}, {p.rimLight, 1.75f}, {p.rimColor, 0.7f},
-        {p.rimColor + 1, 0.8f}, {p.rimColor + 2, 0.9f}, {p.lightRays, 1.5f}, {p.haloRing, 1.25f},
-        {p.haloSize, 0.77f}, {p.haloY, 0.66f}, {p.mixOriginal, 0.45f},
-        {p.dotShape, 2.5f}, {p.palette, 7.0f}, {p.sparkleColor, 2.49f}, {p.alpha, 1.0f},
-        {p.raysX, 0.3f}, {p.raysY, 0.2f},
+        {p.gap, 0.11f},         {p.brightness, 2.5f},  {p.contrast, 0.7f},     {p.threshold, 0.33f},
+        {p.darkDots, 0.9f},     {p.colorA, 0.1f},      {p.colorA + 1, 0.2f},   {p.colorA + 2, 0.3f},
+        {p.colorB, 0.4f},       {p.colorB + 1, 0.5f},  {p.colorB + 2, 0.6f},   {p.hueShift, 0.25f},
+        {p.sparkles, 0.8f},     {p.sparkleSize, 3.5f}, {p.twinkleSpeed, 4.5f}, {p.bloom, 2.25f},
+        {p.rimLight, 1.75f},    {p.rimColor, 0.7f},    {p.rimColor + 1, 0.8f}, {p.rimColor + 2, 0.9f},
+        {p.lightRays, 1.5f},    {p.haloRing, 1.25f},   {p.haloSize, 0.77f},    {p.haloY, 0.66f},
+        {p.mixOriginal, 0.45f}, {p.dotShape, 2.5f},    {p.palette, 7.0f},      {p.sparkleColor, 2.49f},
+        {p.alpha, 1.0f},        {p.raysX, 0.3f},       {p.raysY, 0.2f},
     };
     for (const Setting& s : settings) set(s.index, s.value);
     ASSERT_EQ(frame(), FF_SUCCESS);
 
     fx::ShaderProgram& f = effect->finalProgram;
-    struct Expect { const char* name; std::vector<float> values; };
+    struct Expect {
+        const char* name;
+        std::vector<float> values;
+    };
     const Expect floats[] = {
-        {"uGap", {0.11f}}, {"uBright", {2.5f}}, {"uContrast", {0.7f}}, {"uThresh", {0.33f}}, {"uDark", {0.9f}},
-        {"uColA", {0.1f, 0.2f, 0.3f}}, {"uColB", {0.4f, 0.5f, 0.6f}}, {"uHue", {0.25f}}, {"uSparkle", {0.8f}},
-        {"uSparkSize", {3.5f}}, {"uTwinkle", {4.5f}}, {"uBloomAmt", {2.25f}}, {"uRim", {1.75f}},
-        {"uRimCol", {0.7f, 0.8f, 0.9f}}, {"uRaysAmt", {1.5f}}, {"uHalo", {1.25f}},
-        {"uHaloP", {0.5f, 0.66f, 0.77f}}, {"uMix", {0.45f}}, {"uRes", {64.0f, 36.0f}},
+        {"uGap", {0.11f}},
+        {"uBright", {2.5f}},
+        {"uContrast", {0.7f}},
+        {"uThresh", {0.33f}},
+        {"uDark", {0.9f}},
+        {"uColA", {0.1f, 0.2f, 0.3f}},
+        {"uColB", {0.4f, 0.5f, 0.6f}},
+        {"uHue", {0.25f}},
+        {"uSparkle", {0.8f}},
+        {"uSparkSize", {3.5f}},
+        {"uTwinkle", {4.5f}},
+        {"uBloomAmt", {2.25f}},
+        {"uRim", {1.75f}},
+        {"uRimCol", {0.7f, 0.8f, 0.9f}},
+        {"uRaysAmt", {1.5f}},
+        {"uHalo", {1.25f}},
+        {"uHaloP", {0.5f, 0.66f, 0.77f}},
+        {"uMix", {0.45f}},
+        {"uRes", {64.0f, 36.0f}},
     };
     for (const Expect& e : floats)
         EXPECT_EQ(uniformFloats(f, e.name, static_cast<int>(e.values.size())), e.values) << e.name;
@@ -207,7 +234,10 @@ TEST_F(GlintaryFrame, TimeUniformWrapsEveryThousandSeconds) {
     set(effect->params().bloom, 0.0f);
     ASSERT_EQ(frame(), FF_SUCCESS);
     EXPECT_EQ(uniformFloats(effect->finalProgram, "uTime", 1)[0], 0.016666668f) << "first frame: 1/60 s";
-    struct Case { double time; float uniform; };
+    struct Case {
+        double time;
+        float uniform;
+    };
     for (Case c : {Case{999.5, 999.5f}, Case{1000.0, 0.0f}, Case{2500.25, 500.25f}}) {
         effect->time = c.time;  // the clock stands still between these frames
         ASSERT_EQ(frame(), FF_SUCCESS);
@@ -216,10 +246,11 @@ TEST_F(GlintaryFrame, TimeUniformWrapsEveryThousandSeconds) {
 }
 
 TEST_F(GlintaryFrame, GlowLayersAreAtMost480PixelsWide) {
-    struct Case { int w, h, gw, gh; };
-    const Case cases[] = {{1920, 1080, 480, 270}, {1280, 720, 320, 180}, {3840, 2160, 480, 270},
-                          {1919, 1080, 479, 270}, {35, 20, 8, 8},       {36, 20, 9, 8},
-                          {100, 1000, 25, 250}};
+    struct Case {
+        int w, h, gw, gh;
+    };
+    const Case cases[] = {{1920, 1080, 480, 270}, {1280, 720, 320, 180}, {3840, 2160, 480, 270}, {1919, 1080, 479, 270},
+                          {35, 20, 8, 8},         {36, 20, 9, 8},        {100, 1000, 25, 250}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         openInstance(c.w, c.h);
@@ -238,7 +269,12 @@ TEST_F(GlintaryFrame, GlowLayersAreAtMost480PixelsWide) {
 
 TEST_F(GlintaryFrame, GlowPassesFollowBloomAndLightRays) {
     ASSERT_TRUE(host::glcount::active());
-    struct Case { const char* name; float bloom, rays; uint64_t draws; bool bloomTarget, raysTarget; };
+    struct Case {
+        const char* name;
+        float bloom, rays;
+        uint64_t draws;
+        bool bloomTarget, raysTarget;
+    };
     const Case cases[] = {
         {"both off: cell pass and final composite only", 0.0f, 0.0f, 2, false, false},
         {"bloom only: four blur passes, no rays", 0.35f, 0.0f, 6, true, false},
@@ -294,7 +330,8 @@ TEST_F(GlintaryFrame, ReleaseLeavesNoGlObjectAndRebuildStartsClean) {
     ASSERT_EQ(effect->DeInitGL(), FF_SUCCESS);
     EXPECT_FALSE(glIsProgram(program));
     EXPECT_FALSE(glIsTexture(cellTexture));
-    for (const fx::RenderTarget* t : {&effect->cellMap, &effect->bloomScratch, &effect->bloomTarget, &effect->raysTarget})
+    for (const fx::RenderTarget* t :
+         {&effect->cellMap, &effect->bloomScratch, &effect->bloomTarget, &effect->raysTarget})
         EXPECT_EQ(t->fbo + t->texture.id, 0u);
     host::glcount::reset();
     ASSERT_EQ(effect->DeInitGL(), FF_SUCCESS);

@@ -40,7 +40,11 @@ TEST_F(FrameClock, FirstFrameStepsOneSixtiethWhateverTimePassed) {
 
 TEST_F(FrameClock, StepsFollowRealTimeClampedToAQuarterSecond) {
     frameAt(100.0);
-    struct Case { const char* name; double at; float step; };
+    struct Case {
+        const char* name;
+        double at;
+        float step;
+    };
     const Case cases[] = {
         {"three seconds later", 103.0, 0.25f},
         {"a tenth later", 103.1, static_cast<float>(103.1 - 103.0)},
@@ -58,7 +62,13 @@ TEST_F(FrameClock, StepsFollowRealTimeClampedToAQuarterSecond) {
 }
 
 TEST_F(FrameClock, TempoAndPhaseFilter) {
-    struct Case { const char* name; float bpm; float phase; float expectBpm; float expectPhase; };
+    struct Case {
+        const char* name;
+        float bpm;
+        float phase;
+        float expectBpm;
+        float expectPhase;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {"tempo 1 is kept out", 1.0f, 0.5f, 120.0f, 0.5f},

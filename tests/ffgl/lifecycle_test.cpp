@@ -95,8 +95,10 @@ TEST_F(Lifecycle, InputFieldsFromTheFrameRecord) {
     FFGLTexture* two[] = {&used, &noStorage};
 
     struct Case {
-        const char* name; FFGLFrame frame;
-        uint32_t texture, width, height; float maxU, maxV;
+        const char* name;
+        FFGLFrame frame;
+        uint32_t texture, width, height;
+        float maxU, maxV;
     };
     const Case cases[] = {
         {"used part of larger storage", {1, two, 0}, used.Handle, 640, 384, 0.625f, 0.75f},
@@ -128,8 +130,8 @@ TEST_F(Lifecycle, ZeroAreaViewportFailsTheFrameWithoutMovingTheClock) {
     ASSERT_EQ(session->processFrame(instance, nullptr), FF_SUCCESS);
     FxTestSnapshot before = snapshot(instance);
 
-    for (FFGLViewport empty : {FFGLViewport{0, 0, 0, 24}, FFGLViewport{0, 0, 40, 0},
-                               FFGLViewport{0, 0, 0x80000000u, 24}}) {
+    for (FFGLViewport empty :
+         {FFGLViewport{0, 0, 0, 24}, FFGLViewport{0, 0, 40, 0}, FFGLViewport{0, 0, 0x80000000u, 24}}) {
         ASSERT_EQ(plugin().resize(instance, empty), FF_SUCCESS);
         setClockFn(1, 10.1);
         EXPECT_EQ(session->processFrame(instance, nullptr), FF_FAIL);

@@ -14,12 +14,16 @@ using PlugMainInstance = TestModule;
 TEST_F(PlugMainInstance, CreationAppliesEveryDefault) {
     void* instance = session->instantiate(32, 18);
     ASSERT_NE(instance, nullptr) << session->lastError();
-    struct Case { uint32_t index; float value; const char* display; };
+    struct Case {
+        uint32_t index;
+        float value;
+        const char* display;
+    };
     const Case cases[] = {
-        {testplugin::kAmount, 0.5f, "0.50"}, {testplugin::kSize, 24.0f, "24.0"},
-        {testplugin::kShape, 2.0f, "2"},     {testplugin::kTint, 1.0f, "1.00"},
+        {testplugin::kAmount, 0.5f, "0.50"},   {testplugin::kSize, 24.0f, "24.0"},
+        {testplugin::kShape, 2.0f, "2"},       {testplugin::kTint, 1.0f, "1.00"},
         {testplugin::kTint + 1, 0.5f, "0.50"}, {testplugin::kTint + 2, 0.25f, "0.25"},
-        {testplugin::kSteps, 3.0f, "3"},     {testplugin::kDirty, 0.0f, "0.00"},
+        {testplugin::kSteps, 3.0f, "3"},       {testplugin::kDirty, 0.0f, "0.00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ffToFloat(plugin().getParameter(instance, c.index)), c.value) << c.index;
@@ -35,7 +39,13 @@ TEST_F(PlugMainInstance, CreationAppliesEveryDefault) {
 TEST_F(PlugMainInstance, SetGetAndDisplayThroughPlugMain) {
     void* instance = session->instantiate(32, 18);
     ASSERT_NE(instance, nullptr);
-    struct Case { const char* name; uint32_t index; float sent; float stored; const char* display; };
+    struct Case {
+        const char* name;
+        uint32_t index;
+        float sent;
+        float stored;
+        const char* display;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
@@ -103,14 +113,26 @@ TEST_F(PlugMainInstance, InstanceLevelCodes) {
 TEST_F(PlugMainInstance, NullRecordsFailWithoutCrashing) {
     void* instance = session->instantiate(32, 18);
     ASSERT_NE(instance, nullptr);
-    struct Case { uint32_t code; uint32_t answer; };
+    struct Case {
+        uint32_t code;
+        uint32_t answer;
+    };
     const Case cases[] = {
-        {FF_SET_PARAMETER, FF_FAIL}, {FF_SET_TIME, FF_FAIL}, {FF_RESIZE, FF_SUCCESS},
-        {FF_GET_PARAMETER_ELEMENT_NAME, FF_FAIL}, {FF_GET_PARAMETER_ELEMENT_VALUE, FF_FAIL},
-        {FF_SET_PARAMETER_ELEMENT_VALUE, FF_FAIL}, {FF_SET_BEAT_INFO, FF_FAIL}, {FF_SET_HOST_INFO, FF_FAIL},
-        {FF_GET_RANGE, FF_FAIL}, {FF_GET_THUMBNAIL, FF_FAIL}, {FF_GET_PARAMETER_GROUP, FF_FAIL},
-        {FF_GET_PARAMETER_DISPLAY_NAME, FF_FAIL}, {FF_GET_PARAMETER_EVENTS, FF_FAIL},
-        {FF_PROCESS_OPENGL, FF_FAIL}, {FF_INSTANTIATE_GL, FF_FAIL},
+        {FF_SET_PARAMETER, FF_FAIL},
+        {FF_SET_TIME, FF_FAIL},
+        {FF_RESIZE, FF_SUCCESS},
+        {FF_GET_PARAMETER_ELEMENT_NAME, FF_FAIL},
+        {FF_GET_PARAMETER_ELEMENT_VALUE, FF_FAIL},
+        {FF_SET_PARAMETER_ELEMENT_VALUE, FF_FAIL},
+        {FF_SET_BEAT_INFO, FF_FAIL},
+        {FF_SET_HOST_INFO, FF_FAIL},
+        {FF_GET_RANGE, FF_FAIL},
+        {FF_GET_THUMBNAIL, FF_FAIL},
+        {FF_GET_PARAMETER_GROUP, FF_FAIL},
+        {FF_GET_PARAMETER_DISPLAY_NAME, FF_FAIL},
+        {FF_GET_PARAMETER_EVENTS, FF_FAIL},
+        {FF_PROCESS_OPENGL, FF_FAIL},
+        {FF_INSTANTIATE_GL, FF_FAIL},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plugin().call(c.code, ffPointer(nullptr), instance).UIntValue, c.answer) << "code " << c.code;
@@ -129,13 +151,23 @@ TEST_F(PlugMainInstance, InstanceCodesWithoutAnInstanceFail) {
     FFGLViewport viewport{0, 0, 8, 8};
     FFGLFrame frame{0, nullptr, 0};
     FFSetParameter set{0, ffFloat(0.5f)};
-    const struct { uint32_t code; FFMixed input; } cases[] = {
-        {FF_GET_PARAMETER_DISPLAY, ffUInt(0)}, {FF_SET_PARAMETER, ffPointer(&set)},
-        {FF_GET_PARAMETER, ffUInt(0)}, {FF_GET_INPUT_STATUS, ffUInt(0)},
-        {FF_PROCESS_OPENGL, ffPointer(&frame)}, {FF_DEINSTANTIATE_GL, ffUInt(0)},
-        {FF_SET_TIME, ffPointer(&seconds)}, {FF_CONNECT, ffUInt(0)}, {FF_DISCONNECT, ffUInt(0)},
-        {FF_RESIZE, ffPointer(&viewport)}, {FF_SET_BEAT_INFO, ffPointer(&beat)},
-        {FF_SET_SAMPLE_RATE, ffUInt(44100)}, {FF_ENABLE_PLUGIN_CAP, ffUInt(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION)},
+    const struct {
+        uint32_t code;
+        FFMixed input;
+    } cases[] = {
+        {FF_GET_PARAMETER_DISPLAY, ffUInt(0)},
+        {FF_SET_PARAMETER, ffPointer(&set)},
+        {FF_GET_PARAMETER, ffUInt(0)},
+        {FF_GET_INPUT_STATUS, ffUInt(0)},
+        {FF_PROCESS_OPENGL, ffPointer(&frame)},
+        {FF_DEINSTANTIATE_GL, ffUInt(0)},
+        {FF_SET_TIME, ffPointer(&seconds)},
+        {FF_CONNECT, ffUInt(0)},
+        {FF_DISCONNECT, ffUInt(0)},
+        {FF_RESIZE, ffPointer(&viewport)},
+        {FF_SET_BEAT_INFO, ffPointer(&beat)},
+        {FF_SET_SAMPLE_RATE, ffUInt(44100)},
+        {FF_ENABLE_PLUGIN_CAP, ffUInt(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plugin().call(c.code, c.input, nullptr).UIntValue, FF_FAIL) << "code " << c.code;

@@ -34,10 +34,17 @@ TEST_F(PlugMainQueries, IdentityRecords) {
 
 TEST_F(PlugMainQueries, CapabilitiesAnswerBeforeAnyInstanceExists) {
     ASSERT_EQ(plugin().deinitialise(), FF_SUCCESS);  // no prototype left
-    struct Case { uint32_t capability; uint32_t answer; };
-    const Case cases[] = {{FF_CAP_MINIMUM_INPUT_FRAMES, 1}, {FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
-                          {FF_CAP_SET_TIME, 1}, {FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION, 0},
-                          {0, 0}, {7, 0}, {12345, 0}};
+    struct Case {
+        uint32_t capability;
+        uint32_t answer;
+    };
+    const Case cases[] = {{FF_CAP_MINIMUM_INPUT_FRAMES, 1},
+                          {FF_CAP_MAXIMUM_INPUT_FRAMES, 1},
+                          {FF_CAP_SET_TIME, 1},
+                          {FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION, 0},
+                          {0, 0},
+                          {7, 0},
+                          {12345, 0}};
     for (const Case& c : cases) EXPECT_EQ(plugin().capability(c.capability), c.answer) << c.capability;
     EXPECT_EQ(plugin().initialise(), FF_SUCCESS);
     EXPECT_EQ(plugin().initialise(), FF_SUCCESS);  // again: the prototype is kept
@@ -46,8 +53,13 @@ TEST_F(PlugMainQueries, CapabilitiesAnswerBeforeAnyInstanceExists) {
 
 TEST_F(PlugMainQueries, ParameterInformationOfEveryIndex) {
     struct Case {
-        uint32_t index; const char* name; uint32_t type; float defaultValue; float min, max;
-        const char* group; uint32_t elements;
+        uint32_t index;
+        const char* name;
+        uint32_t type;
+        float defaultValue;
+        float min, max;
+        const char* group;
+        uint32_t elements;
     };
     const Case cases[] = {
         {testplugin::kAmount, "Amount", FF_TYPE_STANDARD, 0.5f, 0, 1, "Main", 1},

@@ -59,7 +59,12 @@ TEST(Registry, OptionParameterHasOneElementPerLabelValuedByPosition) {
 
 TEST(Registry, ColourControlTakesThreeConsecutiveIndices) {
     TestPlugin plugin;
-    struct Entry { uint32_t index; const char* name; uint32_t type; float value; };
+    struct Entry {
+        uint32_t index;
+        const char* name;
+        uint32_t type;
+        float value;
+    };
     const Entry entries[] = {{kTint, "Tint", FF_TYPE_RED, 1.0f},
                              {kTint + 1, "Tint_green", FF_TYPE_GREEN, 0.5f},
                              {kTint + 2, "Tint_blue", FF_TYPE_BLUE, 0.25f}};
@@ -76,7 +81,11 @@ TEST(Registry, ColourControlTakesThreeConsecutiveIndices) {
 }
 
 TEST(Registry, SettersStoreFiniteValuesAsSentAndNonFiniteAsZero) {
-    struct Case { const char* name; float sent; float stored; };
+    struct Case {
+        const char* name;
+        float sent;
+        float stored;
+    };
     const Case cases[] = {
         {"in range", 0.75f, 0.75f},
         {"above range, not clamped", 150.0f, 150.0f},
@@ -104,7 +113,12 @@ TEST(Registry, IndicesOutsideTheStoreFailOrReadNeutral) {
 }
 
 TEST(Registry, DisplayTextFollowsTypeAndMagnitude) {
-    struct Case { const char* name; uint32_t index; float value; const char* text; };
+    struct Case {
+        const char* name;
+        uint32_t index;
+        float value;
+        const char* text;
+    };
     const Case cases[] = {
         {"standard default 24", kSize, 24.0f, "24.0"},
         {"standard at least 100", kSize, 150.0f, "150"},

@@ -77,7 +77,8 @@ std::vector<Seed> seeds() {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<Seed> all;
 
-    all.push_back({"glintary-host-lifecycle", kGlintary,
+    all.push_back({"glintary-host-lifecycle",
+                   kGlintary,
                    {call(FF_INITIALISE_V2), call(FF_GET_INFO), call(FF_GET_EXTENDED_INFO), call(FF_GET_NUM_PARAMETERS),
                     call(FF_GET_PARAMETER_NAME, kNoInstance, 0), call(FF_GET_PARAMETER_DEFAULT, kNoInstance, 31),
                     call(FF_GET_PLUGIN_CAPS, kNoInstance, FF_CAP_SET_TIME), create(0, 64, 36), frame(0), frame(0),
@@ -85,8 +86,16 @@ std::vector<Seed> seeds() {
                     call(FF_DEINITIALISE)}});
 
     std::vector<PlugCall> layers = {create(0, 80, 45)};
-    for (auto [index, value] : {std::pair<uint32_t, float>{15, 1.0f}, {19, 3.0f}, {20, 3.0f}, {24, 3.0f}, {27, 2.0f},
-                                {1, 3.0f}, {7, 8.0f}, {18, 3.0f}, {30, 0.5f}, {31, 1.0f}})
+    for (auto [index, value] : {std::pair<uint32_t, float>{15, 1.0f},
+                                {19, 3.0f},
+                                {20, 3.0f},
+                                {24, 3.0f},
+                                {27, 2.0f},
+                                {1, 3.0f},
+                                {7, 8.0f},
+                                {18, 3.0f},
+                                {30, 0.5f},
+                                {31, 1.0f}})
         layers.push_back(setFloat(0, index, value));
     layers.push_back(frame(0, InputKind::PictureF));
     layers.push_back(frame(0));
@@ -112,11 +121,13 @@ std::vector<Seed> seeds() {
     four.frame.inputs[2].kind = InputKind::PictureF;
     PlugCall sibling = frame(0);
     sibling.frame.target = HostTarget::Sibling;
-    all.push_back({"glintary-odd-frames", kGlintary,
+    all.push_back({"glintary-odd-frames",
+                   kGlintary,
                    {create(0, 64, 36), create(1, 32, 32), noArray, noInputs, oddSizes, four, sibling,
                     withNullRecord(frame(0)), frame(1, InputKind::NoTexture), call(FF_DEINSTANTIATE_GL, 1)}});
 
-    all.push_back({"glintary-viewports", kGlintary,
+    all.push_back({"glintary-viewports",
+                   kGlintary,
                    {create(0, 0, 36), create(0, 0x80000000, 36), withNullRecord(create(0, 64, 36)), create(0, 1, 1),
                     frame(0), resize(0, 35, 20), frame(0), resize(0, 36, 20), frame(0), resize(0, 0, 20), frame(0),
                     resize(0, 64, 70000), frame(0), frame(0), resize(0, 1920, 1080), create(1, 3, 5, 70000, 0x80000000),
@@ -148,16 +159,19 @@ std::vector<Seed> seeds() {
                     call(FF_DISCONNECT, 0), call(0xDEADBEEF, 0), call(FF_GET_PARAMETER, 0, 0xFFFFFFFF)});
     all.push_back({"glintary-queries", kGlintary, queries});
 
-    all.push_back({"glintary-three-instances", kGlintary,
+    all.push_back({"glintary-three-instances",
+                   kGlintary,
                    {create(0, 64, 36), create(1, 100, 40), create(2, 40, 100), frame(2), frame(0), frame(1),
                     create(0, 8, 8), call(FF_DEINSTANTIATE_GL, 1), setFloat(0, 24, 2.0f), frame(0), create(1, 20, 20),
                     frame(1), call(FF_DEINITIALISE), frame(2), call(FF_DEINSTANTIATE_GL, 0)}});
 
-    all.push_back({"glintary-log-switch", kGlintary,
-                   {logSwitch(false), create(0, 64, 70000), frame(0), logSwitch(true), frame(0),
-                    call(FF_DEINSTANTIATE_GL, 0)}});
+    all.push_back(
+        {"glintary-log-switch",
+         kGlintary,
+         {logSwitch(false), create(0, 64, 70000), frame(0), logSwitch(true), frame(0), call(FF_DEINSTANTIATE_GL, 0)}});
 
-    all.push_back({"testplugin-texts", kTestPlugin,
+    all.push_back({"testplugin-texts",
+                   kTestPlugin,
                    {create(0, 40, 24), setText(0, 6, TextRecipe{true, 0, 0}), call(FF_GET_PARAMETER, 0, 6),
                     setText(0, 6, TextRecipe{false, 0, 0}), setText(0, 6, TextRecipe{false, 1048577, 9}),
                     call(FF_GET_PARAMETER_DISPLAY, 0, 6), setText(0, 6, TextRecipe{false, 2097152, 200}),
@@ -165,7 +179,8 @@ std::vector<Seed> seeds() {
                     call(FF_GET_PARAMETER_DEFAULT, kNoInstance, 6), setFloat(0, 7, 2.5f),
                     call(FF_GET_PARAMETER_DISPLAY, 0, 7), frame(0), call(FF_DEINSTANTIATE_GL, 0)}});
 
-    all.push_back({"testplugin-dirty-state", kTestPlugin,
+    all.push_back({"testplugin-dirty-state",
+                   kTestPlugin,
                    {create(0, 40, 24), setFloat(0, 8, 1.0f), frame(0), frame(0, InputKind::Null), resize(0, 17, 9),
                     frame(0), setFloat(0, 8, nan), frame(0), call(FF_DEINSTANTIATE_GL, 0)}});
 

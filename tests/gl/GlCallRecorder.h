@@ -7,8 +7,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace gltest {
@@ -37,9 +37,7 @@ struct GlSpy<Slot, R(GLAPIENTRY*)(Args...)> {
         real = *Slot;
         *Slot = &forward;
     }
-    static void remove() {
-        *Slot = real;
-    }
+    static void remove() { *Slot = real; }
 };
 
 // The entry points the toolkit tests look at. GLEW names its pointer variables __glewXxx for the
@@ -83,8 +81,7 @@ public:
     const std::vector<std::string>& calls() const { return recordedCalls(); }
 
     int count(const std::string& function) const {
-        return static_cast<int>(
-            std::count(recordedCalls().begin(), recordedCalls().end(), function));
+        return static_cast<int>(std::count(recordedCalls().begin(), recordedCalls().end(), function));
     }
 };
 

@@ -23,26 +23,50 @@ namespace fs = std::filesystem;
 // Blocks of GLEW's header whose entry points are part of OpenGL 4.1 core.
 const std::set<std::string>& coreBlocks() {
     static const std::set<std::string> blocks = {
-        "GL_VERSION_1_1", "GL_VERSION_1_2", "GL_VERSION_1_2_1", "GL_VERSION_1_3",
-        "GL_VERSION_1_4", "GL_VERSION_1_5", "GL_VERSION_2_0", "GL_VERSION_2_1",
-        "GL_VERSION_3_0", "GL_VERSION_3_1", "GL_VERSION_3_2", "GL_VERSION_3_3",
-        "GL_VERSION_4_0", "GL_VERSION_4_1",
+        "GL_VERSION_1_1",
+        "GL_VERSION_1_2",
+        "GL_VERSION_1_2_1",
+        "GL_VERSION_1_3",
+        "GL_VERSION_1_4",
+        "GL_VERSION_1_5",
+        "GL_VERSION_2_0",
+        "GL_VERSION_2_1",
+        "GL_VERSION_3_0",
+        "GL_VERSION_3_1",
+        "GL_VERSION_3_2",
+        "GL_VERSION_3_3",
+        "GL_VERSION_4_0",
+        "GL_VERSION_4_1",
         // Promoted into 3.0.
-        "GL_ARB_framebuffer_object", "GL_ARB_map_buffer_range", "GL_ARB_vertex_array_object",
+        "GL_ARB_framebuffer_object",
+        "GL_ARB_map_buffer_range",
+        "GL_ARB_vertex_array_object",
         // 3.1.
-        "GL_ARB_copy_buffer", "GL_ARB_uniform_buffer_object",
+        "GL_ARB_copy_buffer",
+        "GL_ARB_uniform_buffer_object",
         // 3.2.
-        "GL_ARB_draw_elements_base_vertex", "GL_ARB_provoking_vertex", "GL_ARB_sync",
+        "GL_ARB_draw_elements_base_vertex",
+        "GL_ARB_provoking_vertex",
+        "GL_ARB_sync",
         "GL_ARB_texture_multisample",
         // 3.3.
-        "GL_ARB_blend_func_extended", "GL_ARB_sampler_objects", "GL_ARB_timer_query",
+        "GL_ARB_blend_func_extended",
+        "GL_ARB_sampler_objects",
+        "GL_ARB_timer_query",
         "GL_ARB_vertex_type_2_10_10_10_rev",
         // 4.0.
-        "GL_ARB_draw_indirect", "GL_ARB_gpu_shader_fp64", "GL_ARB_shader_subroutine",
-        "GL_ARB_tessellation_shader", "GL_ARB_transform_feedback2", "GL_ARB_transform_feedback3",
+        "GL_ARB_draw_indirect",
+        "GL_ARB_gpu_shader_fp64",
+        "GL_ARB_shader_subroutine",
+        "GL_ARB_tessellation_shader",
+        "GL_ARB_transform_feedback2",
+        "GL_ARB_transform_feedback3",
         // 4.1.
-        "GL_ARB_ES2_compatibility", "GL_ARB_get_program_binary", "GL_ARB_separate_shader_objects",
-        "GL_ARB_vertex_attrib_64bit", "GL_ARB_viewport_array",
+        "GL_ARB_ES2_compatibility",
+        "GL_ARB_get_program_binary",
+        "GL_ARB_separate_shader_objects",
+        "GL_ARB_vertex_attrib_64bit",
+        "GL_ARB_viewport_array",
     };
     return blocks;
 }
@@ -69,9 +93,7 @@ const std::regex& removedFromCore() {
     return removed;
 }
 
-bool isRemoved(const std::string& function) {
-    return std::regex_match(function, removedFromCore());
-}
+bool isRemoved(const std::string& function) { return std::regex_match(function, removedFromCore()); }
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -162,8 +184,7 @@ std::set<std::string> glCalls(const std::string& source) {
     static const std::regex call(R"(\b(gl[A-Z]\w*)\s*\()");
     std::set<std::string> calls;
     std::string code = codeOnly(source);
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), call);
-         it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
         calls.insert((*it)[1]);
     }
     return calls;
@@ -189,19 +210,17 @@ TEST(GlCoreApi, AllowedSetIsTheFourOneCoreProfile) {
     std::set<std::string> core = coreEntryPoints();
     for (const char* inCore :
          {"glTexImage2D", "glViewport", "glCreateShader", "glGetUniformLocation", "glActiveTexture",
-          "glGenFramebuffers", "glCheckFramebufferStatus", "glFramebufferTexture2D",
-          "glGenVertexArrays", "glBindVertexArray", "glBlendEquationSeparate", "glColorMask",
-          "glVertexAttribPointer", "glGetProgramBinary", "glViewportIndexedf",
-          "glBindSampler", "glGetTexLevelParameteriv", "glScissor"}) {
+          "glGenFramebuffers", "glCheckFramebufferStatus", "glFramebufferTexture2D", "glGenVertexArrays",
+          "glBindVertexArray", "glBlendEquationSeparate", "glColorMask", "glVertexAttribPointer", "glGetProgramBinary",
+          "glViewportIndexedf", "glBindSampler", "glGetTexLevelParameteriv", "glScissor"}) {
         EXPECT_TRUE(core.count(inCore)) << inCore << " should be allowed";
     }
     for (const char* notInCore :
-         {"glBegin", "glEnd", "glVertex3f", "glColor4f", "glMatrixMode", "glLoadIdentity",
-          "glTexEnvi", "glMultiTexCoord2f", "glClientActiveTexture", "glGetPointerv",
-          "glRasterPos2i", "glColorP3ui",
+         {"glBegin", "glEnd", "glVertex3f", "glColor4f", "glMatrixMode", "glLoadIdentity", "glTexEnvi",
+          "glMultiTexCoord2f", "glClientActiveTexture", "glGetPointerv", "glRasterPos2i", "glColorP3ui",
           // Newer than 4.1.
-          "glObjectLabel", "glTexStorage2D", "glCreateTextures", "glTextureStorage2D",
-          "glBindTextureUnit", "glDebugMessageCallback", "glClearTexImage",
+          "glObjectLabel", "glTexStorage2D", "glCreateTextures", "glTextureStorage2D", "glBindTextureUnit",
+          "glDebugMessageCallback", "glClearTexImage",
           // Vendor-suffixed.
           "glGenFramebuffersEXT", "glBindVertexArrayAPPLE"}) {
         EXPECT_FALSE(core.count(notInCore)) << notInCore << " should not be allowed";

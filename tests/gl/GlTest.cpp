@@ -22,9 +22,7 @@ std::string loadGlew() {
     return "";
 }
 
-bool GlTest::haveContext() {
-    return test_support::GlContextEnvironment::failure().empty();
-}
+bool GlTest::haveContext() { return test_support::GlContextEnvironment::failure().empty(); }
 
 void GlTest::SetUp() {
     if (!haveContext()) {

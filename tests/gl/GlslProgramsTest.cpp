@@ -15,23 +15,22 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using glintary::setUniform;
+using gltest::loggedLines;
 using test_support::EffectProgram;
 using test_support::effectPrograms;
 using test_support::fragmentSource;
-using gltest::loggedLines;
-using glintary::setUniform;
 
 const char* const kLibraryFunctions[] = {
-    "float hash11(float", "float hash12(vec2",    "vec2 hash22(vec2", "vec3 hash32(vec2",
-    "float vnoise(vec2",  "float fbm(vec2",       "vec3 hsv2rgb(vec3", "float luma(vec3",
-    "float sdSeg(vec2",
+    "float hash11(float", "float hash12(vec2", "vec2 hash22(vec2", "vec3 hash32(vec2", "float vnoise(vec2",
+    "float fbm(vec2",     "vec3 hsv2rgb(vec3", "float luma(vec3",  "float sdSeg(vec2",
 };
 
 // --- Shape of the texts (no GL needed) ---------------------------------------------------------
@@ -53,12 +52,10 @@ TEST(GlslTexts, ConstantsAreTheSourceFilesByteForByte) {
         const char* file;
         const char* text;
     };
-    for (const Embedded& e : {Embedded{"fullscreen.vert", fx::kFullscreenVS},
-                              Embedded{"library.glsl", fx::kGlslLibrary},
-                              Embedded{"cell.frag", glintary::kCellFS},
-                              Embedded{"blur.frag", glintary::kBlurFS},
-                              Embedded{"rays.frag", glintary::kRaysFS},
-                              Embedded{"final.frag", glintary::kFinalFS}}) {
+    for (const Embedded& e :
+         {Embedded{"fullscreen.vert", fx::kFullscreenVS}, Embedded{"library.glsl", fx::kGlslLibrary},
+          Embedded{"cell.frag", glintary::kCellFS}, Embedded{"blur.frag", glintary::kBlurFS},
+          Embedded{"rays.frag", glintary::kRaysFS}, Embedded{"final.frag", glintary::kFinalFS}}) {
         std::string source = readShaderFile(e.file);
         ASSERT_FALSE(source.empty()) << e.file;
         EXPECT_EQ(source, e.text) << e.file;
@@ -102,8 +99,7 @@ TEST(GlslTexts, BodiesBeginWithANewlineAndHaveNoVersionLine) {
 TEST(GlslTexts, AssembledSourceIsVersionLibraryBody) {
     for (const EffectProgram& program : effectPrograms()) {
         std::string source = fragmentSource(program.body);
-        std::string expected =
-            std::string("#version 410 core\n") + fx::kGlslLibrary + program.body;
+        std::string expected = std::string("#version 410 core\n") + fx::kGlslLibrary + program.body;
         EXPECT_EQ(source, expected) << program.name;
         EXPECT_EQ(source.find("#version", 1), std::string::npos) << program.name;
     }
@@ -111,8 +107,7 @@ TEST(GlslTexts, AssembledSourceIsVersionLibraryBody) {
 
 // --- Compiling and linking ---------------------------------------------------------------------
 
-class EffectProgramTest : public gltest::GlTest,
-                          public ::testing::WithParamInterface<EffectProgram> {};
+class EffectProgramTest : public gltest::GlTest, public ::testing::WithParamInterface<EffectProgram> {};
 
 TEST_P(EffectProgramTest, CompilesAndLinksWithTheFullscreenStage) {
     const EffectProgram& p = GetParam();
@@ -189,8 +184,7 @@ protected:
     void drawInto(fx::ShaderProgram& program, fx::RenderTarget& target) {
         GLint res = program.uniformLocation("uRes");
         if (res >= 0) {
-            glUniform2f(res, static_cast<float>(target.texture.width),
-                        static_cast<float>(target.texture.height));
+            glUniform2f(res, static_cast<float>(target.texture.width), static_cast<float>(target.texture.height));
         }
         glBindVertexArray(vertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -201,8 +195,7 @@ protected:
         std::vector<float> pixels(static_cast<size_t>(target.texture.width) *
                                   static_cast<size_t>(target.texture.height) * 4u);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glReadPixels(0, 0, target.texture.width, target.texture.height, GL_RGBA, GL_FLOAT,
-                     pixels.data());
+        glReadPixels(0, 0, target.texture.width, target.texture.height, GL_RGBA, GL_FLOAT, pixels.data());
         return pixels;
     }
 

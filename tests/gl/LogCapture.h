@@ -9,8 +9,6 @@ namespace gltest {
 // Lines written since the last clear.
 std::vector<std::string>& loggedLines();
 
-inline void clearLog() {
-    loggedLines().clear();
-}
+inline void clearLog() { loggedLines().clear(); }
 
 }  // namespace gltest

@@ -2,8 +2,8 @@
 // clearing, incomplete framebuffers, release and bind.
 #include "gl/RenderTarget.h"
 
-#include "tests/gl/GlTest.h"
 #include "tests/gl/GlCallRecorder.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,7 @@ protected:
         std::vector<float> pixels(static_cast<size_t>(target.texture.width) *
                                   static_cast<size_t>(target.texture.height) * 4u);
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-        glReadPixels(0, 0, target.texture.width, target.texture.height, GL_RGBA, GL_FLOAT,
-                     pixels.data());
+        glReadPixels(0, 0, target.texture.width, target.texture.height, GL_RGBA, GL_FLOAT, pixels.data());
         return pixels;
     }
 
@@ -76,9 +75,7 @@ struct ClampCase {
     GLint expectedWidth, expectedHeight;
 };
 
-void PrintTo(const ClampCase& c, std::ostream* out) {
-    *out << c.width << "x" << c.height;
-}
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
 
 class EnsureClampTest : public RenderTargetTest, public ::testing::WithParamInterface<ClampCase> {};
 
@@ -101,8 +98,8 @@ TEST_P(EnsureClampTest, SizesBelowOneBecomeOneAndRepeatsAreFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EnsureClampTest,
-                         ::testing::Values(ClampCase{0, -5, 1, 1}, ClampCase{64, 0, 64, 1},
-                                           ClampCase{-1, 7, 1, 7}, ClampCase{3, 5, 3, 5}));
+                         ::testing::Values(ClampCase{0, -5, 1, 1}, ClampCase{64, 0, 64, 1}, ClampCase{-1, 7, 1, 7},
+                                           ClampCase{3, 5, 3, 5}));
 
 // The pixel format table: internal format -> format and type of the empty allocation.
 struct FormatCase {
@@ -112,9 +109,7 @@ struct FormatCase {
     GLenum type;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out) {
-    *out << c.label;
-}
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.label; }
 
 class FormatTest : public RenderTargetTest, public ::testing::WithParamInterface<FormatCase> {};
 
@@ -140,18 +135,17 @@ TEST_P(FormatTest, AllocatesWithTheTablePairAndRendersCompletely) {
     EXPECT_EQ(level1Width, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PixelFormatTable, FormatTest,
-    ::testing::Values(FormatCase{"R8", GL_R8, GL_RED, GL_UNSIGNED_BYTE},
-                      FormatCase{"RG8", GL_RG8, GL_RG, GL_UNSIGNED_BYTE},
-                      FormatCase{"R16F", GL_R16F, GL_RED, GL_FLOAT},
-                      FormatCase{"R32F", GL_R32F, GL_RED, GL_FLOAT},
-                      FormatCase{"RG16F", GL_RG16F, GL_RG, GL_FLOAT},
-                      FormatCase{"RG32F", GL_RG32F, GL_RG, GL_FLOAT},
-                      FormatCase{"RGBA16F", GL_RGBA16F, GL_RGBA, GL_FLOAT},
-                      FormatCase{"RGBA32F", GL_RGBA32F, GL_RGBA, GL_FLOAT},
-                      FormatCase{"RGBA8", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(PixelFormatTable, FormatTest,
+                         ::testing::Values(FormatCase{"R8", GL_R8, GL_RED, GL_UNSIGNED_BYTE},
+                                           FormatCase{"RG8", GL_RG8, GL_RG, GL_UNSIGNED_BYTE},
+                                           FormatCase{"R16F", GL_R16F, GL_RED, GL_FLOAT},
+                                           FormatCase{"R32F", GL_R32F, GL_RED, GL_FLOAT},
+                                           FormatCase{"RG16F", GL_RG16F, GL_RG, GL_FLOAT},
+                                           FormatCase{"RG32F", GL_RG32F, GL_RG, GL_FLOAT},
+                                           FormatCase{"RGBA16F", GL_RGBA16F, GL_RGBA, GL_FLOAT},
+                                           FormatCase{"RGBA32F", GL_RGBA32F, GL_RGBA, GL_FLOAT},
+                                           FormatCase{"RGBA8", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.label; });
 
 TEST_F(RenderTargetTest, UnlistedFormatsUseRgbaUnsignedByte) {
     fx::PixelTransfer transfer = fx::pixelTransferFor(GL_RGB10_A2);
@@ -202,9 +196,7 @@ struct ChangeCase {
     GLenum internalFormat;
 };
 
-void PrintTo(const ChangeCase& c, std::ostream* out) {
-    *out << c.label;
-}
+void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.label; }
 
 class RespecifyTest : public RenderTargetTest, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -228,8 +220,7 @@ TEST_P(RespecifyTest, ReallocatesInPlaceAndClears) {
     EXPECT_EQ(target.texture.width, c.width);
     EXPECT_EQ(target.texture.height, c.height);
     EXPECT_EQ(target.texture.internalFormat, c.internalFormat);
-    EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT),
-              static_cast<GLint>(c.internalFormat));
+    EXPECT_EQ(textureLevelParameter(texture, GL_TEXTURE_INTERNAL_FORMAT), static_cast<GLint>(c.internalFormat));
 
     // Left bound, with the clear colour at transparent black.
     EXPECT_EQ(integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(fbo));
@@ -247,9 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, RespecifyTest,
                          ::testing::Values(ChangeCase{"Width", 9, 3, GL_RGBA16F},
                                            ChangeCase{"Height", 4, 7, GL_RGBA16F},
                                            ChangeCase{"Format", 4, 3, GL_RGBA8}),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info) {
-                             return info.param.label;
-                         });
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return info.param.label; });
 
 TEST_F(RenderTargetTest, IncompleteFramebufferIsLoggedOncePerCallAndTornDown) {
     GLint maxSize = integer(GL_MAX_TEXTURE_SIZE);
@@ -269,17 +258,17 @@ TEST_F(RenderTargetTest, IncompleteFramebufferIsLoggedOncePerCallAndTornDown) {
         int width = 0;
         int height = 0;
         unsigned format = 0;
-        ASSERT_EQ(std::sscanf(line.c_str(), "Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)", &status,
-                              &width, &height, &format),
-                  4)
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)", &status, &width, &height, &format),
+            4)
             << line;
         EXPECT_NE(status, static_cast<unsigned>(GL_FRAMEBUFFER_COMPLETE));
         EXPECT_EQ(width, tooWide);
         EXPECT_EQ(height, 2);
         EXPECT_EQ(format, static_cast<unsigned>(GL_RGBA8));
         char expected[128];
-        std::snprintf(expected, sizeof expected, "Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)",
-                      status, tooWide, 2, static_cast<unsigned>(GL_RGBA8));
+        std::snprintf(expected, sizeof expected, "Ovrin fbo incomplete 0x%x (%dx%d fmt 0x%x)", status, tooWide, 2,
+                      static_cast<unsigned>(GL_RGBA8));
         EXPECT_EQ(line, expected);
 
         // Torn down: both handles and the size are 0, framebuffer 0 is bound.

@@ -3,8 +3,8 @@
 #include "gl/ShaderProgram.h"
 
 #include "shaders/FrameworkShaders.h"
-#include "tests/gl/GlTest.h"
 #include "tests/gl/GlCallRecorder.h"
+#include "tests/gl/GlTest.h"
 #include "tests/gl/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +85,7 @@ TEST_F(ShaderProgramTest, CompileShaderReturnsHandleAndLeavesOkAlone) {
     EXPECT_FALSE(ok);
     glDeleteShader(shader);
     ASSERT_EQ(loggedLines().size(), 1u);
-    EXPECT_TRUE(startsWith(loggedLines()[0], "Ovrin shader 'probe' (fs) compile failed: "))
-        << loggedLines()[0];
+    EXPECT_TRUE(startsWith(loggedLines()[0], "Ovrin shader 'probe' (fs) compile failed: ")) << loggedLines()[0];
 }
 
 TEST_F(ShaderProgramTest, BuildLinksAndDetachesShaders) {
@@ -112,12 +111,9 @@ struct CompileFailureCase {
     std::vector<std::string> stagesLogged;  // in order
 };
 
-void PrintTo(const CompileFailureCase& c, std::ostream* out) {
-    *out << c.label;
-}
+void PrintTo(const CompileFailureCase& c, std::ostream* out) { *out << c.label; }
 
-class CompileFailureTest : public ShaderProgramTest,
-                           public ::testing::WithParamInterface<CompileFailureCase> {};
+class CompileFailureTest : public ShaderProgramTest, public ::testing::WithParamInterface<CompileFailureCase> {};
 
 TEST_P(CompileFailureTest, LogsEachFailingStageAndCreatesNoProgram) {
     const CompileFailureCase& c = GetParam();
@@ -139,12 +135,11 @@ TEST_P(CompileFailureTest, LogsEachFailingStageAndCreatesNoProgram) {
     EXPECT_EQ(recorder.count("glDeleteShader"), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stages, CompileFailureTest,
-    ::testing::Values(CompileFailureCase{"vertex", kBrokenVS, kGoodFS, {"vs"}},
-                      CompileFailureCase{"fragment", kGoodVS, kBrokenFS, {"fs"}},
-                      CompileFailureCase{"both", kBrokenVS, kBrokenFS, {"vs", "fs"}}),
-    [](const ::testing::TestParamInfo<CompileFailureCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Stages, CompileFailureTest,
+                         ::testing::Values(CompileFailureCase{"vertex", kBrokenVS, kGoodFS, {"vs"}},
+                                           CompileFailureCase{"fragment", kGoodVS, kBrokenFS, {"fs"}},
+                                           CompileFailureCase{"both", kBrokenVS, kBrokenFS, {"vs", "fs"}}),
+                         [](const ::testing::TestParamInfo<CompileFailureCase>& info) { return info.param.label; });
 
 TEST_F(ShaderProgramTest, LinkFailureIsLoggedAndDeletesTheProgram) {
     GlCallRecorder recorder;
@@ -152,8 +147,7 @@ TEST_F(ShaderProgramTest, LinkFailureIsLoggedAndDeletesTheProgram) {
     EXPECT_EQ(program.id, 0u);
     EXPECT_TRUE(program.failed);
     ASSERT_EQ(loggedLines().size(), 1u);
-    EXPECT_TRUE(startsWith(loggedLines()[0], "Ovrin program 'unlinked' link failed: "))
-        << loggedLines()[0];
+    EXPECT_TRUE(startsWith(loggedLines()[0], "Ovrin program 'unlinked' link failed: ")) << loggedLines()[0];
     EXPECT_EQ(recorder.count("glLinkProgram"), 1);
     EXPECT_EQ(recorder.count("glDeleteProgram"), 1);
     EXPECT_EQ(recorder.count("glDetachShader"), 0);

@@ -14,8 +14,8 @@ bool FirstFrame::start(host::HostSession& session, int width, int height) {
         for (int x = 0; x < width; ++x)
             pixels.insert(pixels.end(), {uint8_t(255 * x / width), uint8_t(255 * y / height), 96, 255});
     std::string error;
-    const bool uploaded = input_.create(session.gl(), width, height, width, height, GL_RGBA8, pixels.data(),
-                                        GL_LINEAR, GL_CLAMP_TO_EDGE, &error);
+    const bool uploaded = input_.create(session.gl(), width, height, width, height, GL_RGBA8, pixels.data(), GL_LINEAR,
+                                        GL_CLAMP_TO_EDGE, &error);
     EXPECT_TRUE(uploaded) << error;
     return uploaded;
 }

@@ -20,7 +20,8 @@ protected:
         draw = reinterpret_cast<int (*)()>(module->symbol("glcount_fixture_draw"));
         ASSERT_TRUE(init && draw);
         const int glewResult = init();
-        ASSERT_TRUE(glewResult == 0 || glewResult == 4) << "glewInit answered " << glewResult;  // 4: no GLX display under EGL
+        ASSERT_TRUE(glewResult == 0 || glewResult == 4)
+            << "glewInit answered " << glewResult;  // 4: no GLX display under EGL
     }
 
     std::unique_ptr<host::SharedLibrary> module;
@@ -31,11 +32,22 @@ protected:
 // The calls glcount_fixture_draw makes (see fixtures/glcount_fixture.cpp).
 const std::map<std::string, uint64_t> kFixtureCalls = {
     // imported from libGL
-    {"glGetIntegerv", 1}, {"glGenTextures", 1}, {"glBindTexture", 2}, {"glTexParameteri", 2},
-    {"glTexImage2D", 1}, {"glClearColor", 1}, {"glClear", 1}, {"glDeleteTextures", 1}, {"glGetError", 1},
+    {"glGetIntegerv", 1},
+    {"glGenTextures", 1},
+    {"glBindTexture", 2},
+    {"glTexParameteri", 2},
+    {"glTexImage2D", 1},
+    {"glClearColor", 1},
+    {"glClear", 1},
+    {"glDeleteTextures", 1},
+    {"glGetError", 1},
     // loaded by glewInit through glXGetProcAddressARB
-    {"glActiveTexture", 1}, {"glGenFramebuffers", 1}, {"glBindFramebuffer", 2}, {"glFramebufferTexture2D", 1},
-    {"glCheckFramebufferStatus", 1}, {"glDeleteFramebuffers", 1},
+    {"glActiveTexture", 1},
+    {"glGenFramebuffers", 1},
+    {"glBindFramebuffer", 2},
+    {"glFramebufferTexture2D", 1},
+    {"glCheckFramebufferStatus", 1},
+    {"glDeleteFramebuffers", 1},
 };
 
 TEST_F(GlCallCounterTest, IsActiveInThisExecutable) { EXPECT_TRUE(host::glcount::active()); }

@@ -47,11 +47,17 @@ std::vector<GLint> snapshot(const GlApi& gl) {
     GLint active = 0, units = 0;
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     gl.GetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    const GLenum textureQueries[] = {GL_TEXTURE_BINDING_1D, GL_TEXTURE_BINDING_2D, GL_TEXTURE_BINDING_3D,
-                                     GL_TEXTURE_BINDING_1D_ARRAY, GL_TEXTURE_BINDING_2D_ARRAY,
-                                     GL_TEXTURE_BINDING_RECTANGLE, GL_TEXTURE_BINDING_CUBE_MAP,
-                                     GL_TEXTURE_BINDING_CUBE_MAP_ARRAY, GL_TEXTURE_BINDING_BUFFER,
-                                     GL_TEXTURE_BINDING_2D_MULTISAMPLE, GL_TEXTURE_BINDING_2D_MULTISAMPLE_ARRAY};
+    const GLenum textureQueries[] = {GL_TEXTURE_BINDING_1D,
+                                     GL_TEXTURE_BINDING_2D,
+                                     GL_TEXTURE_BINDING_3D,
+                                     GL_TEXTURE_BINDING_1D_ARRAY,
+                                     GL_TEXTURE_BINDING_2D_ARRAY,
+                                     GL_TEXTURE_BINDING_RECTANGLE,
+                                     GL_TEXTURE_BINDING_CUBE_MAP,
+                                     GL_TEXTURE_BINDING_CUBE_MAP_ARRAY,
+                                     GL_TEXTURE_BINDING_BUFFER,
+                                     GL_TEXTURE_BINDING_2D_MULTISAMPLE,
+                                     GL_TEXTURE_BINDING_2D_MULTISAMPLE_ARRAY};
     for (GLint u = 0; u < units; ++u) {
         gl.ActiveTexture(GLenum(GL_TEXTURE0 + u));
         for (GLenum q : textureQueries) get(q);
@@ -171,7 +177,8 @@ const std::vector<DirtyCase>& cases() {
              gl.BindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
          },
          "read framebuffer binding"},
-        {"OtherViewport", [](const GlApi& gl) { gl.Viewport(1, 2, 3, 4); }, "viewport is (1, 2, 3, 4), expected (0, 0, 16, 8)"},
+        {"OtherViewport", [](const GlApi& gl) { gl.Viewport(1, 2, 3, 4); },
+         "viewport is (1, 2, 3, 4), expected (0, 0, 16, 8)"},
         {"PendingError", [](const GlApi& gl) { gl.BindTexture(GL_RGBA8, 0); }, "pending GL error: GL_INVALID_ENUM"},
     };
     return all;

@@ -14,7 +14,11 @@
 namespace {
 
 TEST(NeededLibraries, ReadFromTheModuleFile) {
-    struct Case { const char* name; std::string path; bool needsSystemGlew; };
+    struct Case {
+        const char* name;
+        std::string path;
+        bool needsSystemGlew;
+    };
     const Case cases[] = {
         {"module built against the system GLEW", HOST_TEST_GLEW_RELIANT, true},
         {"our plugin loads its own entry points", HOST_TEST_GLINTARY_MODULE, false},
@@ -54,7 +58,10 @@ TEST(NeededLibraries, FilesThatAreNoModuleGiveAnErrorNamingThem) {
 }
 
 TEST(SystemGlewLibrary, PicksOnlyGlewItself) {
-    struct Case { std::vector<std::string> needed; std::string expected; };
+    struct Case {
+        std::vector<std::string> needed;
+        std::string expected;
+    };
     const Case cases[] = {
         {{"libGL.so.1", "libGLEW.so.2.2", "libc.so.6"}, "libGLEW.so.2.2"},
         {{"libGLEW.so"}, "libGLEW.so"},

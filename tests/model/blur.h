@@ -12,8 +12,8 @@ namespace model {
 constexpr float kBlurWeights[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f, 0.016216f};
 
 struct BlurUniforms {
-  Vec2 dir{0.0f, 0.0f};  // uDir: tap step in the source's normalised coordinates
-  float thresh = -1.0f;  // uThresh: >= 0 turns the bright-pass on, negative turns it off
+    Vec2 dir{0.0f, 0.0f};  // uDir: tap step in the source's normalised coordinates
+    float thresh = -1.0f;  // uThresh: >= 0 turns the bright-pass on, negative turns it off
 };
 
 // One tap: the source at uv; with the bright-pass on, scaled (alpha too) by

@@ -3,17 +3,16 @@
 namespace model {
 
 Vec4 cellFragment(const CellUniforms& u, const TextureRef& input, Vec2 vUV) {
-  const Vec2 c = vUV * u.maxUV;                        // 1. cell centre in texture coordinates
-  const Vec2 o = u.cellPx / u.inRes * 0.25f * u.maxUV;  // 2. quarter cell, per axis
-  // 3. the centres of the four quadrants, 4. averaged on all four channels
-  const Vec4 s = sample(input, c + Vec2(-o.x, -o.y)) + sample(input, c + Vec2(o.x, -o.y)) +
-                 sample(input, c + Vec2(-o.x, o.y)) + sample(input, c + Vec2(o.x, o.y));
-  return s * 0.25f;
+    const Vec2 c = vUV * u.maxUV;                         // 1. cell centre in texture coordinates
+    const Vec2 o = u.cellPx / u.inRes * 0.25f * u.maxUV;  // 2. quarter cell, per axis
+    // 3. the centres of the four quadrants, 4. averaged on all four channels
+    const Vec4 s = sample(input, c + Vec2(-o.x, -o.y)) + sample(input, c + Vec2(o.x, -o.y)) +
+                   sample(input, c + Vec2(-o.x, o.y)) + sample(input, c + Vec2(o.x, o.y));
+    return s * 0.25f;
 }
 
 Image renderCellProgram(const CellUniforms& u, const TextureRef& input, int cols, int rows) {
-  return renderTarget(cols, rows,
-                      [&](const Fragment& f) { return cellFragment(u, input, f.uv); });
+    return renderTarget(cols, rows, [&](const Fragment& f) { return cellFragment(u, input, f.uv); });
 }
 
 }  // namespace model

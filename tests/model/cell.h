@@ -7,9 +7,9 @@
 namespace model {
 
 struct CellUniforms {
-  Vec2 maxUV{1.0f, 1.0f};   // uMaxUV: used fraction of the input texture per axis
-  Vec2 inRes{1.0f, 1.0f};   // uInRes: input picture size in pixels (each at least 1)
-  Vec2 cellPx{1.0f, 1.0f};  // uCellPx: one cell's size in input pixels
+    Vec2 maxUV{1.0f, 1.0f};   // uMaxUV: used fraction of the input texture per axis
+    Vec2 inRes{1.0f, 1.0f};   // uInRes: input picture size in pixels (each at least 1)
+    Vec2 cellPx{1.0f, 1.0f};  // uCellPx: one cell's size in input pixels
 };
 
 // One fragment: four taps at the centres of the cell's quadrants, averaged (alpha too).

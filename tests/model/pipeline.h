@@ -15,49 +15,49 @@ namespace model {
 // The 32 FFGL parameter values, with the table's defaults. Options are stored as
 // the host sends them (floats); the pipeline turns them into integers.
 struct Params {
-  float dotSize = 0.006f;                   //  0 "Dot Size"
-  float dotShape = 0.0f;                    //  1 "Dot Shape" (option)
-  float gap = 0.3f;                         //  2 "Gap"
-  float brightness = 1.0f;                  //  3 "Brightness"
-  float contrast = 1.6f;                    //  4 "Contrast"
-  float threshold = 0.08f;                  //  5 "Threshold"
-  float darkDots = 0.2f;                    //  6 "Dark Dots"
-  float palette = 0.0f;                     //  7 "Palette" (option)
-  Vec3 colorA{0.3f, 0.4f, 1.0f};            //  8-10 "Color A"
-  Vec3 colorB{1.0f, 1.0f, 1.0f};            // 11-13 "Color B"
-  float hueShift = 0.0f;                    // 14 "Hue Shift"
-  float sparkles = 0.35f;                   // 15 "Sparkles"
-  float sparkleSize = 1.0f;                 // 16 "Sparkle Size"
-  float twinkleSpeed = 1.0f;                // 17 "Twinkle Speed"
-  float sparkleColor = 0.0f;                // 18 "Sparkle Color" (option)
-  float bloom = 0.35f;                      // 19 "Bloom"
-  float rimLight = 0.35f;                   // 20 "Rim Light"
-  Vec3 rimColor{1.0f, 0.85f, 0.8f};         // 21-23 "Rim Color"
-  float lightRays = 0.0f;                   // 24 "Light Rays"
-  float raysX = 0.5f;                       // 25 "Rays X"
-  float raysY = 0.0f;                       // 26 "Rays Y"
-  float haloRing = 0.0f;                    // 27 "Halo Ring"
-  float haloSize = 0.42f;                   // 28 "Halo Size"
-  float haloY = 0.42f;                      // 29 "Halo Y"
-  float mixOriginal = 0.0f;                 // 30 "Mix Original"
-  float alpha = 0.0f;                       // 31 "Alpha" (option)
+    float dotSize = 0.006f;            //  0 "Dot Size"
+    float dotShape = 0.0f;             //  1 "Dot Shape" (option)
+    float gap = 0.3f;                  //  2 "Gap"
+    float brightness = 1.0f;           //  3 "Brightness"
+    float contrast = 1.6f;             //  4 "Contrast"
+    float threshold = 0.08f;           //  5 "Threshold"
+    float darkDots = 0.2f;             //  6 "Dark Dots"
+    float palette = 0.0f;              //  7 "Palette" (option)
+    Vec3 colorA{0.3f, 0.4f, 1.0f};     //  8-10 "Color A"
+    Vec3 colorB{1.0f, 1.0f, 1.0f};     // 11-13 "Color B"
+    float hueShift = 0.0f;             // 14 "Hue Shift"
+    float sparkles = 0.35f;            // 15 "Sparkles"
+    float sparkleSize = 1.0f;          // 16 "Sparkle Size"
+    float twinkleSpeed = 1.0f;         // 17 "Twinkle Speed"
+    float sparkleColor = 0.0f;         // 18 "Sparkle Color" (option)
+    float bloom = 0.35f;               // 19 "Bloom"
+    float rimLight = 0.35f;            // 20 "Rim Light"
+    Vec3 rimColor{1.0f, 0.85f, 0.8f};  // 21-23 "Rim Color"
+    float lightRays = 0.0f;            // 24 "Light Rays"
+    float raysX = 0.5f;                // 25 "Rays X"
+    float raysY = 0.0f;                // 26 "Rays Y"
+    float haloRing = 0.0f;             // 27 "Halo Ring"
+    float haloSize = 0.42f;            // 28 "Halo Size"
+    float haloY = 0.42f;               // 29 "Halo Y"
+    float mixOriginal = 0.0f;          // 30 "Mix Original"
+    float alpha = 0.0f;                // 31 "Alpha" (option)
 
-  // The values by FFGL index 0..31, and back.
-  std::array<float, 32> toFfgl() const;
-  static Params fromFfgl(const std::array<float, 32>& v);
+    // The values by FFGL index 0..31, and back.
+    std::array<float, 32> toFfgl() const;
+    static Params fromFfgl(const std::array<float, 32>& v);
 };
 
 // The input picture as the host hands it: the allocated texture (level 0), the used size and
 // the sampler state the host gave the texture (the effect never changes it).
 struct InputPicture {
-  Image texture;        // allocated size = texture.width x texture.height
-  int usedWidth = 0;
-  int usedHeight = 0;
-  Sampler sampler{Filter::Linear, Wrap::ClampToEdge};
+    Image texture;  // allocated size = texture.width x texture.height
+    int usedWidth = 0;
+    int usedHeight = 0;
+    Sampler sampler{Filter::Linear, Wrap::ClampToEdge};
 
-  // maxU / maxV: used size / allocated size in float32, 1 on an axis whose allocated size is 0.
-  Vec2 maxUV() const;
-  TextureRef ref() const { return TextureRef{&texture, sampler}; }
+    // maxU / maxV: used size / allocated size in float32, 1 on an axis whose allocated size is 0.
+    Vec2 maxUV() const;
+    TextureRef ref() const { return TextureRef{&texture, sampler}; }
 };
 
 // ---- host-side quantities ----
@@ -80,23 +80,23 @@ FinalUniforms finalUniforms(const Params& p, Vec2 maxUV, int W, int H, float c, 
 
 // Everything a frame computes up to (not including) the final composite's output.
 struct FramePrep {
-  int W = 0, H = 0;
-  float c = 2.0f;                 // cell size, output pixels
-  IVec2 cells{1, 1};              // cell grid = cell map size
-  CellUniforms cellUniforms;
-  Image cellMap;                  // cell program output stored as RGBA8
-  bool glowRan = false;           // "Bloom" > 0 or "Light Rays" > 0
-  bool raysRan = false;           // glowRan and "Light Rays" > 0
-  IVec2 glow{0, 0};               // glow size (only set when glowRan)
-  std::array<BlurUniforms, 4> blurUniforms{};
-  std::array<Image, 4> blurPasses;  // pass 1 (scratch), 2 (bloom), 3 (scratch), 4 (bloom), half floats
-  RaysUniforms raysUniforms;
-  Image rays;                     // rays target, half floats (only when raysRan)
-  FinalUniforms finalUniforms;
+    int W = 0, H = 0;
+    float c = 2.0f;     // cell size, output pixels
+    IVec2 cells{1, 1};  // cell grid = cell map size
+    CellUniforms cellUniforms;
+    Image cellMap;         // cell program output stored as RGBA8
+    bool glowRan = false;  // "Bloom" > 0 or "Light Rays" > 0
+    bool raysRan = false;  // glowRan and "Light Rays" > 0
+    IVec2 glow{0, 0};      // glow size (only set when glowRan)
+    std::array<BlurUniforms, 4> blurUniforms{};
+    std::array<Image, 4> blurPasses;  // pass 1 (scratch), 2 (bloom), 3 (scratch), 4 (bloom), half floats
+    RaysUniforms raysUniforms;
+    Image rays;  // rays target, half floats (only when raysRan)
+    FinalUniforms finalUniforms;
 
-  const Image& bloom() const { return blurPasses[3]; }  // the bloom texture
-  // The final program's samplers. The input must be the one the frame was prepared with.
-  FinalTextures textures(const InputPicture& in) const;
+    const Image& bloom() const { return blurPasses[3]; }  // the bloom texture
+    // The final program's samplers. The input must be the one the frame was prepared with.
+    FinalTextures textures(const InputPicture& in) const;
 };
 
 // Steps 2 to 6 and the uniforms of step 7, for an input picture, parameters, output W x H and
@@ -108,8 +108,8 @@ FinalPixel framePixel(const FramePrep& prep, const InputPicture& in, int x, int 
 
 // The whole frame.
 struct FrameResult {
-  FramePrep prep;
-  Image output;  // W x H float RGBA as the final program writes it (no storage quantisation)
+    FramePrep prep;
+    Image output;  // W x H float RGBA as the final program writes it (no storage quantisation)
 };
 FrameResult renderFrame(const InputPicture& in, const Params& p, int W, int H, double T);
 

@@ -8,8 +8,8 @@
 namespace model {
 
 struct RaysUniforms {
-  Vec2 center{0.5f, 1.0f};  // uCenter: in the target's normalised coordinates, y up
-  float len = 0.85f;        // uLen: fraction of the distance to the centre that the march covers
+    Vec2 center{0.5f, 1.0f};  // uCenter: in the target's normalised coordinates, y up
+    float len = 0.85f;        // uLen: fraction of the distance to the centre that the march covers
 };
 
 // One fragment: d = (uCenter - vUV) * uLen / 32; 32 samples at vUV + i*d with weight

@@ -12,30 +12,30 @@
 namespace model {
 
 struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<Vec4> texels;  // width * height values, row 0 = bottom
+    int width = 0;
+    int height = 0;
+    std::vector<Vec4> texels;  // width * height values, row 0 = bottom
 
-  Image() = default;
-  Image(int w, int h, Vec4 fill = Vec4(0.0f)) : width(w), height(h), texels(size_t(w) * size_t(h), fill) {}
-  bool empty() const { return width <= 0 || height <= 0; }
-  Vec4& at(int i, int j) { return texels[size_t(j) * size_t(width) + size_t(i)]; }
-  const Vec4& at(int i, int j) const { return texels[size_t(j) * size_t(width) + size_t(i)]; }
+    Image() = default;
+    Image(int w, int h, Vec4 fill = Vec4(0.0f)) : width(w), height(h), texels(size_t(w) * size_t(h), fill) {}
+    bool empty() const { return width <= 0 || height <= 0; }
+    Vec4& at(int i, int j) { return texels[size_t(j) * size_t(width) + size_t(i)]; }
+    const Vec4& at(int i, int j) const { return texels[size_t(j) * size_t(width) + size_t(i)]; }
 };
 
-enum class Filter { Nearest, Linear };   // GL_NEAREST, GL_LINEAR (no mipmaps: level 0 only)
+enum class Filter { Nearest, Linear };    // GL_NEAREST, GL_LINEAR (no mipmaps: level 0 only)
 enum class Wrap { ClampToEdge, Repeat };  // GL_CLAMP_TO_EDGE, GL_REPEAT (same on both axes)
 
 struct Sampler {
-  Filter filter = Filter::Linear;
-  Wrap wrap = Wrap::ClampToEdge;
+    Filter filter = Filter::Linear;
+    Wrap wrap = Wrap::ClampToEdge;
 };
 
 // A texture as a program sees it through a sampler unit. image == nullptr (or an empty image)
 // models texture 0 / an incomplete texture, which GL samples as (0, 0, 0, 1).
 struct TextureRef {
-  const Image* image = nullptr;
-  Sampler sampler;
+    const Image* image = nullptr;
+    Sampler sampler;
 };
 
 // What an incomplete texture (texture 0, or a texture of size 0) reads as.

@@ -16,32 +16,32 @@
 namespace model {
 
 struct Vec2 {
-  float x = 0.0f, y = 0.0f;
-  Vec2() = default;
-  constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
-  constexpr explicit Vec2(float s) : x(s), y(s) {}
+    float x = 0.0f, y = 0.0f;
+    Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr explicit Vec2(float s) : x(s), y(s) {}
 };
 
 struct Vec3 {
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-  Vec3() = default;
-  constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
-  constexpr explicit Vec3(float s) : x(s), y(s), z(s) {}
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    Vec3() = default;
+    constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    constexpr explicit Vec3(float s) : x(s), y(s), z(s) {}
 };
 
 struct Vec4 {
-  float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-  Vec4() = default;
-  constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
-  constexpr Vec4(const Vec3& v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
-  constexpr explicit Vec4(float s) : x(s), y(s), z(s), w(s) {}
-  constexpr Vec3 rgb() const { return Vec3(x, y, z); }
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
+    Vec4() = default;
+    constexpr Vec4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vec4(const Vec3& v, float w_) : x(v.x), y(v.y), z(v.z), w(w_) {}
+    constexpr explicit Vec4(float s) : x(s), y(s), z(s), w(s) {}
+    constexpr Vec3 rgb() const { return Vec3(x, y, z); }
 };
 
 struct IVec2 {
-  int x = 0, y = 0;
-  IVec2() = default;
-  constexpr IVec2(int x_, int y_) : x(x_), y(y_) {}
+    int x = 0, y = 0;
+    IVec2() = default;
+    constexpr IVec2(int x_, int y_) : x(x_), y(y_) {}
 };
 
 inline bool operator==(IVec2 a, IVec2 b) { return a.x == b.x && a.y == b.y; }
@@ -94,8 +94,8 @@ inline float clamp(float x, float lo, float hi) { return std::fmin(std::fmax(x, 
 inline float mix(float a, float b, float t) { return a + (b - a) * t; }
 inline float step(float edge, float x) { return x < edge ? 0.0f : 1.0f; }
 inline float smoothstep(float e0, float e1, float x) {
-  const float t = clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
+    const float t = clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
 }
 
 // ---- GLSL built-ins, vector (componentwise) ----
@@ -107,7 +107,7 @@ inline Vec3 fract(Vec3 v) { return Vec3(fract(v.x), fract(v.y), fract(v.z)); }
 inline Vec2 abs(Vec2 v) { return Vec2(std::fabs(v.x), std::fabs(v.y)); }
 inline Vec3 abs(Vec3 v) { return Vec3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 inline Vec3 clamp(Vec3 v, float lo, float hi) {
-  return Vec3(clamp(v.x, lo, hi), clamp(v.y, lo, hi), clamp(v.z, lo, hi));
+    return Vec3(clamp(v.x, lo, hi), clamp(v.y, lo, hi), clamp(v.z, lo, hi));
 }
 inline Vec2 mix(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 inline Vec3 mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
@@ -118,17 +118,15 @@ inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline float length(Vec2 v) { return std::sqrt(dot(v, v)); }
 inline float length(Vec3 v) { return std::sqrt(dot(v, v)); }
-inline Vec3 cross(Vec3 a, Vec3 b) {
-  return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
+inline Vec3 cross(Vec3 a, Vec3 b) { return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 
 // Printing, for readable test failure messages.
 inline std::ostream& operator<<(std::ostream& o, Vec2 v) { return o << "(" << v.x << ", " << v.y << ")"; }
 inline std::ostream& operator<<(std::ostream& o, Vec3 v) {
-  return o << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return o << "(" << v.x << ", " << v.y << ", " << v.z << ")";
 }
 inline std::ostream& operator<<(std::ostream& o, Vec4 v) {
-  return o << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
+    return o << "(" << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ")";
 }
 inline std::ostream& operator<<(std::ostream& o, IVec2 v) { return o << "(" << v.x << ", " << v.y << ")"; }
 

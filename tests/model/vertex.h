@@ -11,8 +11,8 @@ namespace model {
 
 // The two interpolated inputs of a fragment.
 struct Fragment {
-  Vec2 uv;   // vUV: normalised target coordinate, y up, (0, 0) at the bottom-left corner
-  Vec2 pix;  // vPix: the pixel centre in target pixels, origin top-left, y down
+    Vec2 uv;   // vUV: normalised target coordinate, y up, (0, 0) at the bottom-left corner
+    Vec2 pix;  // vPix: the pixel centre in target pixels, origin top-left, y down
 };
 
 // Inputs of the fragment of pixel column x and GL row y (counted from the bottom) of a

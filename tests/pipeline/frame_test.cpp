@@ -31,12 +31,12 @@ enum class Source {
 
 struct FrameCase {
     const char* name;
-    int width, height;                      // output (host viewport) size
-    int usedWidth, usedHeight;              // input picture
-    int allocWidth, allocHeight;            // input texture allocation (picture in its lower-left part)
-    void (*configure)(model::Params& p);    // applied to the defaults of a new instance
+    int width, height;                    // output (host viewport) size
+    int usedWidth, usedHeight;            // input picture
+    int allocWidth, allocHeight;          // input texture allocation (picture in its lower-left part)
+    void (*configure)(model::Params& p);  // applied to the defaults of a new instance
     Source source = Source::Opaque;
-    int frames = 1;                         // the last one is compared
+    int frames = 1;  // the last one is compared
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -48,48 +48,116 @@ const FrameCase kFrameCases[] = {
     // "Follow Input"; at 90 lines the default dot size gives the smallest cell, 2 pixels.
     {"Defaults", 160, 90, 128, 72, 128, 80, [](P&) {}},
     {"RoseRoundWhiteSparklesDotsOnlyNoGlow", 97, 61, 97, 61, 100, 64,
-     [](P& p) { p.palette = 1; p.dotShape = 1; p.sparkleColor = 1; p.alpha = 1; p.bloom = 0.0f; p.dotSize = 0.04f; }},
+     [](P& p) {
+         p.palette = 1;
+         p.dotShape = 1;
+         p.sparkleColor = 1;
+         p.alpha = 1;
+         p.bloom = 0.0f;
+         p.dotSize = 0.04f;
+     }},
     // Rays without bloom: the blur chain runs for the rays, the bloom layer is not added.
     {"GalaxyDiamondGoldSparklesRaysOnly", 160, 90, 150, 90, 160, 96,
      [](P& p) {
-         p.palette = 2; p.dotShape = 2; p.sparkleColor = 2; p.bloom = 0.0f; p.lightRays = 1.2f;
-         p.raysX = 0.3f; p.raysY = 0.2f; p.dotSize = 0.04f;
+         p.palette = 2;
+         p.dotShape = 2;
+         p.sparkleColor = 2;
+         p.bloom = 0.0f;
+         p.lightRays = 1.2f;
+         p.raysX = 0.3f;
+         p.raysY = 0.2f;
+         p.dotSize = 0.04f;
      }},
     {"GoldPlusRandomSparklesHaloMix", 97, 61, 80, 50, 80, 64,
      [](P& p) {
-         p.palette = 3; p.dotShape = 3; p.sparkleColor = 3; p.haloRing = 1.5f; p.haloY = 0.5f;
-         p.haloSize = 0.35f; p.mixOriginal = 0.4f; p.dotSize = 0.035f;
+         p.palette = 3;
+         p.dotShape = 3;
+         p.sparkleColor = 3;
+         p.haloRing = 1.5f;
+         p.haloY = 0.5f;
+         p.haloSize = 0.35f;
+         p.mixOriginal = 0.4f;
+         p.dotSize = 0.035f;
      }},
     {"SilverGapZeroStrongRim", 160, 90, 128, 72, 128, 80,
-     [](P& p) { p.palette = 4; p.gap = 0.0f; p.rimLight = 1.5f; p.rimColor = model::Vec3(0.4f, 0.8f, 1.0f); p.dotSize = 0.04f; }},
+     [](P& p) {
+         p.palette = 4;
+         p.gap = 0.0f;
+         p.rimLight = 1.5f;
+         p.rimColor = model::Vec3(0.4f, 0.8f, 1.0f);
+         p.dotSize = 0.04f;
+     }},
     {"OriginalHueShiftKeyedSource", 97, 61, 97, 61, 128, 64,
-     [](P& p) { p.palette = 5; p.hueShift = 0.3f; p.dotSize = 0.04f; }, Source::Keyed},
+     [](P& p) {
+         p.palette = 5;
+         p.hueShift = 0.3f;
+         p.dotSize = 0.04f;
+     },
+     Source::Keyed},
     {"IceContrastThresholdBloom", 160, 90, 200, 120, 256, 128,
-     [](P& p) { p.palette = 6; p.contrast = 0.5f; p.threshold = 0.3f; p.bloom = 1.0f; p.darkDots = 0.6f; p.dotSize = 0.04f; }},
+     [](P& p) {
+         p.palette = 6;
+         p.contrast = 0.5f;
+         p.threshold = 0.3f;
+         p.bloom = 1.0f;
+         p.darkDots = 0.6f;
+         p.dotSize = 0.04f;
+     }},
     {"EmberBrightLargeSparkles", 97, 61, 97, 61, 100, 64,
      [](P& p) {
-         p.palette = 7; p.brightness = 2.5f; p.darkDots = 0.8f; p.sparkleSize = 2.5f; p.twinkleSpeed = 3.0f;
+         p.palette = 7;
+         p.brightness = 2.5f;
+         p.darkDots = 0.8f;
+         p.sparkleSize = 2.5f;
+         p.twinkleSpeed = 3.0f;
          p.dotSize = 0.035f;
      }},
     {"RainbowHueBloomAndRays", 160, 90, 128, 72, 128, 80,
      [](P& p) {
-         p.palette = 8; p.hueShift = 0.6f; p.bloom = 0.8f; p.lightRays = 0.7f; p.sparkles = 0.8f; p.dotSize = 0.04f;
+         p.palette = 8;
+         p.hueShift = 0.6f;
+         p.bloom = 0.8f;
+         p.lightRays = 0.7f;
+         p.sparkles = 0.8f;
+         p.dotSize = 0.04f;
      }},
     {"CustomColoursKeyedMix", 97, 61, 97, 61, 100, 64,
      [](P& p) {
-         p.palette = 9; p.colorA = model::Vec3(0.9f, 0.3f, 0.1f); p.colorB = model::Vec3(0.1f, 0.4f, 0.9f);
-         p.mixOriginal = 0.5f; p.dotSize = 0.04f;
+         p.palette = 9;
+         p.colorA = model::Vec3(0.9f, 0.3f, 0.1f);
+         p.colorB = model::Vec3(0.1f, 0.4f, 0.9f);
+         p.mixOriginal = 0.5f;
+         p.dotSize = 0.04f;
      },
      Source::Keyed},
     {"DotsOnlyKeyedWithGlow", 160, 90, 128, 72, 128, 80,
-     [](P& p) { p.alpha = 1; p.bloom = 1.2f; p.lightRays = 0.5f; p.palette = 6; p.dotSize = 0.04f; }, Source::Keyed},
+     [](P& p) {
+         p.alpha = 1;
+         p.bloom = 1.2f;
+         p.lightRays = 0.5f;
+         p.palette = 6;
+         p.dotSize = 0.04f;
+     },
+     Source::Keyed},
     // Later frames advance the clock by real time; with "Twinkle Speed" 0 and no halo the output
     // does not depend on it.
     {"ThirdFrameTwinkleFrozen", 160, 90, 128, 72, 128, 80,
-     [](P& p) { p.twinkleSpeed = 0.0f; p.haloRing = 0.0f; p.palette = 1; p.sparkles = 0.7f; p.dotSize = 0.04f; },
+     [](P& p) {
+         p.twinkleSpeed = 0.0f;
+         p.haloRing = 0.0f;
+         p.palette = 1;
+         p.sparkles = 0.7f;
+         p.dotSize = 0.04f;
+     },
      Source::Opaque, 3},
     {"ThirdFrameTwinkleFrozenOddSize", 97, 61, 97, 61, 100, 64,
-     [](P& p) { p.twinkleSpeed = 0.0f; p.lightRays = 1.0f; p.sparkleColor = 3; p.dotSize = 0.035f; }, Source::Opaque, 3},
+     [](P& p) {
+         p.twinkleSpeed = 0.0f;
+         p.lightRays = 1.0f;
+         p.sparkleColor = 3;
+         p.dotSize = 0.035f;
+     },
+     Source::Opaque, 3},
 };
 
 // A structured picture: blocks of random colour (a fifth of them bright enough for the bloom's
@@ -102,8 +170,9 @@ model::Image inputPicture(const FrameCase& c) {
     std::vector<model::Vec4> blocks;
     for (int i = 0; i < blocksX * blocksY; ++i) {
         const float kind = random.uniform(0.0f, 1.0f);
-        const float level = kind < 0.2f ? random.uniform(0.85f, 1.0f) : kind < 0.4f ? random.uniform(0.0f, 0.1f)
-                                                                                     : random.uniform(0.1f, 0.85f);
+        const float level = kind < 0.2f   ? random.uniform(0.85f, 1.0f)
+                            : kind < 0.4f ? random.uniform(0.0f, 0.1f)
+                                          : random.uniform(0.1f, 0.85f);
         const float alphaChoice[5] = {0.0f, 0.35f, 0.7f, 0.995f, 1.0f};  // 0.995: keyed, though nearly opaque
         const float a = c.source == Source::Keyed ? alphaChoice[random.next() % 5] : 1.0f;
         blocks.emplace_back(level * random.uniform(0.7f, 1.0f), level * random.uniform(0.7f, 1.0f),
@@ -114,7 +183,9 @@ model::Image inputPicture(const FrameCase& c) {
         for (int x = 0; x < c.usedWidth; ++x) {
             const model::Vec4 b = blocks[(y / kBlockH) * blocksX + x / kBlockW];
             const float ramp = 0.15f * static_cast<float>(x) / static_cast<float>(c.usedWidth);
-            auto channel = [&](float v) { return std::fmin(std::fmax(v + ramp + random.uniform(-0.04f, 0.04f), 0.0f), 1.0f) * b.w; };
+            auto channel = [&](float v) {
+                return std::fmin(std::fmax(v + ramp + random.uniform(-0.04f, 0.04f), 0.0f), 1.0f) * b.w;
+            };
             texture.at(x, y) = model::Vec4(channel(b.x), channel(b.y), channel(b.z), b.w);
         }
     return texture;
@@ -191,11 +262,13 @@ TEST_P(WholeFrame, MatchesTheModelPipeline) {
     // Pixel centres clear of cell edges (and of the halo's half-cell glitter blocks): a centre on
     // an edge is assigned by the last bit of the division.
     const float cell = model::cellSize(params.dotSize, c.height);
-    ASSERT_TRUE(progtest::centresClearOfEdges(c.width, cell, 1e-3f) && progtest::centresClearOfEdges(c.height, cell, 1e-3f))
+    ASSERT_TRUE(progtest::centresClearOfEdges(c.width, cell, 1e-3f) &&
+                progtest::centresClearOfEdges(c.height, cell, 1e-3f))
         << "cell " << cell;
     if (params.haloRing > 0.0f) {
         const float block = std::fmax(cell * 0.5f, 1.0f);
-        ASSERT_TRUE(progtest::centresClearOfEdges(c.width, block, 1e-3f) && progtest::centresClearOfEdges(c.height, block, 1e-3f));
+        ASSERT_TRUE(progtest::centresClearOfEdges(c.width, block, 1e-3f) &&
+                    progtest::centresClearOfEdges(c.height, block, 1e-3f));
     }
 
     // The plugin.
@@ -225,7 +298,8 @@ TEST_P(WholeFrame, MatchesTheModelPipeline) {
     EXPECT_TRUE(session->violations().empty()) << ::testing::PrintToString(session->violations());
 
     model::Image gpu(c.width, c.height);
-    for (size_t i = 0; i < gpu.texels.size(); ++i) gpu.texels[i] = model::Vec4(out[i * 4], out[i * 4 + 1], out[i * 4 + 2], out[i * 4 + 3]);
+    for (size_t i = 0; i < gpu.texels.size(); ++i)
+        gpu.texels[i] = model::Vec4(out[i * 4], out[i * 4 + 1], out[i * 4 + 2], out[i * 4 + 3]);
 
     // The model.
     const model::FramePrep prep = model::prepareFrame(in, params, c.width, c.height, kFirstFrameTime);
@@ -245,7 +319,9 @@ TEST_P(WholeFrame, MatchesTheModelPipeline) {
     // at half precision inside the plugin, as the only inexact input.
     pixelcmp::FinalRules rules = pixelcmp::exactInputRules();
     rules.extraTolerance = [](const model::FinalPixel& p) {
-        const auto maxChannel = [](model::Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); };
+        const auto maxChannel = [](model::Vec3 v) {
+            return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        };
         return kHalfStep * (kBloomStores * maxChannel(p.bloom) + kRaysStores * maxChannel(p.rays));
     };
     const int palette = model::optionToInt(params.palette);

@@ -35,13 +35,13 @@ using FxTestSetBuildFailsFn = void (*)(int32_t fails);
 // Parameter indices of the test plugin.
 namespace testplugin {
 enum : uint32_t {
-    kAmount = 0,    // float 0..1, default 0.5
-    kSize = 1,      // float 4..64, default 24
-    kShape = 2,     // option Square/Round/Diamond/Plus, default 2
-    kTint = 3,      // colour 1.0 0.5 0.25 at 3, 4, 5
-    kLabel = 6,     // text, default "hello"
-    kSteps = 7,     // integer 0..10, default 3
-    kDirty = 8,     // float 0..1, default 0; above 0.5 the render hook leaves GL state dirty
+    kAmount = 0,  // float 0..1, default 0.5
+    kSize = 1,    // float 4..64, default 24
+    kShape = 2,   // option Square/Round/Diamond/Plus, default 2
+    kTint = 3,    // colour 1.0 0.5 0.25 at 3, 4, 5
+    kLabel = 6,   // text, default "hello"
+    kSteps = 7,   // integer 0..10, default 3
+    kDirty = 8,   // float 0..1, default 0; above 0.5 the render hook leaves GL state dirty
     kCount = 9,
 };
 }

@@ -23,16 +23,37 @@ const CFFGLPluginInfo kRegistration(createTestPlugin, "FXTS", "Fx Test Plugin", 
 FF_EXPORT void fxtest_snapshot(void* instance, FxTestSnapshot* out) {
     auto* plugin = dynamic_cast<TestPlugin*>(static_cast<CFFGLPlugin*>(instance));
     if (plugin == nullptr || out == nullptr) return;
-    *out = FxTestSnapshot{plugin->outputWidth, plugin->outputHeight, plugin->time, plugin->deltaTime,
-                          plugin->bpm, plugin->barPhase, plugin->beatFraction, plugin->beatPosition,
-                          plugin->beatCount, plugin->beatChanged ? 1 : 0, plugin->lastQuarter,
-                          plugin->frameCount, plugin->inputTexture, plugin->inputWidth, plugin->inputHeight,
-                          plugin->inputMaxU, plugin->inputMaxV, plugin->hostFramebuffer, plugin->vertexArray,
-                          plugin->hostTime, plugin->glReady ? 1 : 0, plugin->glFailed ? 1 : 0,
-                          plugin->builds, plugin->releases, plugin->renders, plugin->textChanges};
+    *out = FxTestSnapshot{plugin->outputWidth,
+                          plugin->outputHeight,
+                          plugin->time,
+                          plugin->deltaTime,
+                          plugin->bpm,
+                          plugin->barPhase,
+                          plugin->beatFraction,
+                          plugin->beatPosition,
+                          plugin->beatCount,
+                          plugin->beatChanged ? 1 : 0,
+                          plugin->lastQuarter,
+                          plugin->frameCount,
+                          plugin->inputTexture,
+                          plugin->inputWidth,
+                          plugin->inputHeight,
+                          plugin->inputMaxU,
+                          plugin->inputMaxV,
+                          plugin->hostFramebuffer,
+                          plugin->vertexArray,
+                          plugin->hostTime,
+                          plugin->glReady ? 1 : 0,
+                          plugin->glFailed ? 1 : 0,
+                          plugin->builds,
+                          plugin->releases,
+                          plugin->renders,
+                          plugin->textChanges};
 }
 
-FF_EXPORT void fxtest_setClock(int32_t enabled, double seconds) { fx::testing::setClockOverride(enabled != 0, seconds); }
+FF_EXPORT void fxtest_setClock(int32_t enabled, double seconds) {
+    fx::testing::setClockOverride(enabled != 0, seconds);
+}
 
 FF_EXPORT void fxtest_setLoaderFailure(uint32_t glewError) { fx::testing::setGlLoaderFailure(glewError); }
 

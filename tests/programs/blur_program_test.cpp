@@ -8,11 +8,11 @@
 
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/blur.h"
-#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 
@@ -21,12 +21,12 @@ using progtest::Format;
 struct BlurCase {
     const char* name;
     int srcWidth, srcHeight;
-    Format srcFormat;     // Rgba32F: the host's input (pass 1); Rgba16F: a bloom target
-    bool srcRepeat;       // wrap mode of the source (the effect's targets clamp)
-    float srcMax;         // colour channels of the source in [0, srcMax)
-    int width, height;    // target size
-    float stepX, stepY;   // uDir in target texels: (stepX / width, stepY / height)
-    float thresh;         // uThresh
+    Format srcFormat;    // Rgba32F: the host's input (pass 1); Rgba16F: a bloom target
+    bool srcRepeat;      // wrap mode of the source (the effect's targets clamp)
+    float srcMax;        // colour channels of the source in [0, srcMax)
+    int width, height;   // target size
+    float stepX, stepY;  // uDir in target texels: (stepX / width, stepY / height)
+    float thresh;        // uThresh
     Format target;
 };
 
@@ -42,7 +42,8 @@ const BlurCase kBlurCases[] = {
     // Passes 2 to 4: half-float sources of the target's own size, threshold off.
     {"PlainVertical", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 1, -1.0f, Format::Rgba32F},
     {"PlainDoubleStepHorizontal", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 2, 0, -1.0f, Format::Rgba32F},
-    {"PlainDoubleStepVerticalIntoHalfFloat", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 2, -1.0f, Format::Rgba16F},
+    {"PlainDoubleStepVerticalIntoHalfFloat", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 2, -1.0f,
+     Format::Rgba16F},
     // Taps beyond the edges follow the source's wrap mode.
     {"RepeatingSourceWrapsTaps", 12, 10, Format::Rgba32F, true, 1.0f, 12, 10, 2, 0, -1.0f, Format::Rgba32F},
 };

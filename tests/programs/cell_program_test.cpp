@@ -11,11 +11,11 @@
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/cell.h"
 #include "tests/model/pipeline.h"
-#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST_P(CellProgram, MatchesTheModel) {
 
     model::InputPicture in;
     in.texture = model::Image(c.allocWidth, c.allocHeight);  // transparent black outside the picture
-    const model::Image picture = progtest::noiseImage(c.usedWidth, c.usedHeight, 0xce11 + c.usedWidth, 0.0f, 1.0f, 0.2f, 1.0f);
+    const model::Image picture =
+        progtest::noiseImage(c.usedWidth, c.usedHeight, 0xce11 + c.usedWidth, 0.0f, 1.0f, 0.2f, 1.0f);
     for (int y = 0; y < c.usedHeight; ++y)
         for (int x = 0; x < c.usedWidth; ++x) in.texture.at(x, y) = picture.at(x, y);
     in.usedWidth = c.usedWidth;

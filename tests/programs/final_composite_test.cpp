@@ -11,11 +11,11 @@
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/final_composite.h"
 #include "tests/model/pipeline.h"
-#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ struct FinalCase {
     Source source = Source::Opaque;
     unsigned layers = kNoLayers;  // textures bound to uBloom and uRays (texture 0 otherwise)
     int width = 96, height = 64;
-    float cell = 7.37f;           // uCellPx; no pixel centre within 0.0027 cells of a cell edge
-    bool modelAtTimeZero = false; // the model runs at uTime 0 while the GPU runs at the case's time
-    bool borderCellsOnly = false; // compare only the pixels of the outermost ring of cells
+    float cell = 7.37f;            // uCellPx; no pixel centre within 0.0027 cells of a cell edge
+    bool modelAtTimeZero = false;  // the model runs at uTime 0 while the GPU runs at the case's time
+    bool borderCellsOnly = false;  // compare only the pixels of the outermost ring of cells
 };
 
 // The base: dots only (every optional stage off), "Follow Input", no mix. Each case switches on
@@ -85,85 +85,267 @@ const FinalCase kFinalCases[] = {
     {"PaletteIce", [](U& u) { u.palette = 6; }},
     {"PaletteEmber", [](U& u) { u.palette = 7; }},
     {"PaletteRainbow", [](U& u) { u.palette = 8; }},
-    {"PaletteCustom", [](U& u) { u.palette = 9; u.colA = model::Vec3(0.9f, 0.2f, 0.4f); u.colB = model::Vec3(0.1f, 0.5f, 0.3f); }},
-    {"PaletteOutOfRangeIsCustom", [](U& u) { u.palette = 12; u.colA = model::Vec3(0.2f, 0.7f, 0.1f); }},
+    {"PaletteCustom",
+     [](U& u) {
+         u.palette = 9;
+         u.colA = model::Vec3(0.9f, 0.2f, 0.4f);
+         u.colB = model::Vec3(0.1f, 0.5f, 0.3f);
+     }},
+    {"PaletteOutOfRangeIsCustom",
+     [](U& u) {
+         u.palette = 12;
+         u.colA = model::Vec3(0.2f, 0.7f, 0.1f);
+     }},
     // ---- shapes and gaps ----
-    {"ShapeRound", [](U& u) { u.shape = 1; u.gap = 0.2f; }},
-    {"ShapeDiamondCutByCellEdges", [](U& u) { u.shape = 2; u.gap = 0.1f; }},
-    {"ShapePlus", [](U& u) { u.shape = 3; u.gap = 0.25f; }},
-    {"ShapeOutOfRangeIsSquare", [](U& u) { u.shape = 7; u.gap = 0.5f; }},
+    {"ShapeRound",
+     [](U& u) {
+         u.shape = 1;
+         u.gap = 0.2f;
+     }},
+    {"ShapeDiamondCutByCellEdges",
+     [](U& u) {
+         u.shape = 2;
+         u.gap = 0.1f;
+     }},
+    {"ShapePlus",
+     [](U& u) {
+         u.shape = 3;
+         u.gap = 0.25f;
+     }},
+    {"ShapeOutOfRangeIsSquare",
+     [](U& u) {
+         u.shape = 7;
+         u.gap = 0.5f;
+     }},
     // Cells of 8 pixels: the pixels next to a cell edge sit half a pixel inside it (coverage
     // 0.84375 on both sides of the seam).
     {"GapZeroSquareSeams", [](U& u) { u.gap = 0.0f; }, CellMapKind::Mixed, Source::Opaque, kNoLayers, 96, 64, 8.0f},
-    {"GapZeroRound", [](U& u) { u.shape = 1; u.gap = 0.0f; }},
+    {"GapZeroRound",
+     [](U& u) {
+         u.shape = 1;
+         u.gap = 0.0f;
+     }},
     // ---- threshold, contrast, brightness, dark dots ----
     {"ThresholdHigh", [](U& u) { u.thresh = 0.9f; }},
-    {"ThresholdZeroContrastOne", [](U& u) { u.thresh = 0.0f; u.contrast = 1.0f; }},
+    {"ThresholdZeroContrastOne",
+     [](U& u) {
+         u.thresh = 0.0f;
+         u.contrast = 1.0f;
+     }},
     {"ContrastLow", [](U& u) { u.contrast = 0.3f; }},
     {"ContrastHigh", [](U& u) { u.contrast = 4.0f; }},
-    {"BrightnessThree", [](U& u) { u.bright = 3.0f; u.alphaMode = 1; }},
-    {"DarkDotsOnly", [](U& u) { u.bright = 0.0f; u.dark = 1.0f; }},
-    {"NoDarkDots", [](U& u) { u.dark = 0.0f; u.palette = 3; }},
+    {"BrightnessThree",
+     [](U& u) {
+         u.bright = 3.0f;
+         u.alphaMode = 1;
+     }},
+    {"DarkDotsOnly",
+     [](U& u) {
+         u.bright = 0.0f;
+         u.dark = 1.0f;
+     }},
+    {"NoDarkDots",
+     [](U& u) {
+         u.dark = 0.0f;
+         u.palette = 3;
+     }},
     // ---- hue shift ----
     {"HueShiftQuarterTurn", [](U& u) { u.hue = 0.25f; }},
-    {"HueShiftFullTurn", [](U& u) { u.palette = 3; u.hue = 1.0f; }},
-    {"HueShiftCustom", [](U& u) { u.palette = 9; u.hue = 0.7f; }},
-    {"HueShiftGalaxy", [](U& u) { u.palette = 2; u.hue = 0.5f; }},
-    {"HueShiftRainbow", [](U& u) { u.palette = 8; u.hue = 0.3f; }},
-    {"HueShiftOriginalKeepsDotColours", [](U& u) { u.palette = 5; u.hue = 0.4f; }},
+    {"HueShiftFullTurn",
+     [](U& u) {
+         u.palette = 3;
+         u.hue = 1.0f;
+     }},
+    {"HueShiftCustom",
+     [](U& u) {
+         u.palette = 9;
+         u.hue = 0.7f;
+     }},
+    {"HueShiftGalaxy",
+     [](U& u) {
+         u.palette = 2;
+         u.hue = 0.5f;
+     }},
+    {"HueShiftRainbow",
+     [](U& u) {
+         u.palette = 8;
+         u.hue = 0.3f;
+     }},
+    {"HueShiftOriginalKeepsDotColours",
+     [](U& u) {
+         u.palette = 5;
+         u.hue = 0.4f;
+     }},
     // ---- sparkles ----
-    {"SparklesPaletteColour", [](U& u) { u.sparkle = 0.35f; u.sparkColor = 0; }},
-    {"SparklesWhiteFullDensity", [](U& u) { u.sparkle = 1.0f; u.sparkColor = 1; }},
-    {"SparklesGold", [](U& u) { u.sparkle = 0.6f; u.sparkColor = 2; }},
-    {"SparklesRandom", [](U& u) { u.sparkle = 0.6f; u.sparkColor = 3; }},
-    {"SparklesOutOfRangeColourIsRandom", [](U& u) { u.sparkle = 0.6f; u.sparkColor = 6; }},
-    {"SparklesLarge", [](U& u) { u.sparkle = 0.5f; u.sparkSize = 4.0f; }},
-    {"SparklesSmall", [](U& u) { u.sparkle = 0.8f; u.sparkSize = 0.3f; u.sparkColor = 1; }},
-    {"SparklesGalaxyPalette", [](U& u) { u.palette = 2; u.sparkle = 0.6f; u.sparkColor = 0; }},
-    {"SparklesTwinkleFast", [](U& u) { u.sparkle = 0.6f; u.twinkle = 4.0f; u.time = 37.3f; }},
+    {"SparklesPaletteColour",
+     [](U& u) {
+         u.sparkle = 0.35f;
+         u.sparkColor = 0;
+     }},
+    {"SparklesWhiteFullDensity",
+     [](U& u) {
+         u.sparkle = 1.0f;
+         u.sparkColor = 1;
+     }},
+    {"SparklesGold",
+     [](U& u) {
+         u.sparkle = 0.6f;
+         u.sparkColor = 2;
+     }},
+    {"SparklesRandom",
+     [](U& u) {
+         u.sparkle = 0.6f;
+         u.sparkColor = 3;
+     }},
+    {"SparklesOutOfRangeColourIsRandom",
+     [](U& u) {
+         u.sparkle = 0.6f;
+         u.sparkColor = 6;
+     }},
+    {"SparklesLarge",
+     [](U& u) {
+         u.sparkle = 0.5f;
+         u.sparkSize = 4.0f;
+     }},
+    {"SparklesSmall",
+     [](U& u) {
+         u.sparkle = 0.8f;
+         u.sparkSize = 0.3f;
+         u.sparkColor = 1;
+     }},
+    {"SparklesGalaxyPalette",
+     [](U& u) {
+         u.palette = 2;
+         u.sparkle = 0.6f;
+         u.sparkColor = 0;
+     }},
+    {"SparklesTwinkleFast",
+     [](U& u) {
+         u.sparkle = 0.6f;
+         u.twinkle = 4.0f;
+         u.time = 37.3f;
+     }},
     // Twinkle speed 0: the GPU at uTime 777.7 must match the model at uTime 0.
-    {"TwinkleFrozenAtSpeedZero", [](U& u) { u.sparkle = 0.7f; u.twinkle = 0.0f; u.time = 777.7f; },
+    {"TwinkleFrozenAtSpeedZero",
+     [](U& u) {
+         u.sparkle = 0.7f;
+         u.twinkle = 0.0f;
+         u.time = 777.7f;
+     },
      CellMapKind::Mixed, Source::Opaque, kNoLayers, 96, 64, 7.37f, true},
     // An 8 x 6 grid with a bright outer ring: the cells around the grid read the ring's luminance
     // and carry sparkles of their own, which reach into the border cells compared here.
-    {"SparklesFromCellsOutsideTheGrid", [](U& u) { u.sparkle = 1.0f; u.sparkSize = 2.0f; u.sparkColor = 1; },
+    {"SparklesFromCellsOutsideTheGrid",
+     [](U& u) {
+         u.sparkle = 1.0f;
+         u.sparkSize = 2.0f;
+         u.sparkColor = 1;
+     },
      CellMapKind::BrightBorder, Source::Opaque, kNoLayers, 56, 42, 7.37f, false, true},
     // ---- rim light ----
-    {"RimLight", [](U& u) { u.rim = 2.0f; u.rimCol = model::Vec3(0.3f, 0.9f, 0.6f); }},
+    {"RimLight",
+     [](U& u) {
+         u.rim = 2.0f;
+         u.rimCol = model::Vec3(0.3f, 0.9f, 0.6f);
+     }},
     {"RimLightOnUniformPictureIsNone", [](U& u) { u.rim = 3.0f; }, CellMapKind::Uniform},
     // ---- glow layers ----
     {"BloomLayer", [](U& u) { u.bloomAmt = 1.5f; }, CellMapKind::Mixed, Source::Opaque, kBloom},
     {"RaysLayer", [](U& u) { u.raysAmt = 2.0f; }, CellMapKind::Mixed, Source::Opaque, kRays},
-    {"BloomAndRaysLayers", [](U& u) { u.bloomAmt = 0.8f; u.raysAmt = 1.2f; }, CellMapKind::Mixed, Source::Opaque,
-     kBloom | kRays},
+    {"BloomAndRaysLayers",
+     [](U& u) {
+         u.bloomAmt = 0.8f;
+         u.raysAmt = 1.2f;
+     },
+     CellMapKind::Mixed, Source::Opaque, kBloom | kRays},
     // Amount 0 with a texture bound: the layer is not added.
-    {"BloomBoundButOff", [](U& u) { u.bloomAmt = 0.0f; u.raysAmt = 0.0f; }, CellMapKind::Mixed, Source::Opaque,
-     kBloom | kRays},
+    {"BloomBoundButOff",
+     [](U& u) {
+         u.bloomAmt = 0.0f;
+         u.raysAmt = 0.0f;
+     },
+     CellMapKind::Mixed, Source::Opaque, kBloom | kRays},
     // ---- halo ring and glitter ----
-    {"HaloRing", [](U& u) { u.halo = 1.5f; u.haloP = model::Vec3(0.5f, 0.45f, 0.35f); u.time = 2.3f; }},
-    {"HaloRingAtAnotherGlitterTime", [](U& u) { u.halo = 2.0f; u.haloP = model::Vec3(0.5f, 0.6f, 0.3f); u.time = 5.05f; u.palette = 6; }},
+    {"HaloRing",
+     [](U& u) {
+         u.halo = 1.5f;
+         u.haloP = model::Vec3(0.5f, 0.45f, 0.35f);
+         u.time = 2.3f;
+     }},
+    {"HaloRingAtAnotherGlitterTime",
+     [](U& u) {
+         u.halo = 2.0f;
+         u.haloP = model::Vec3(0.5f, 0.6f, 0.3f);
+         u.time = 5.05f;
+         u.palette = 6;
+     }},
     // A wide ring over small glitter blocks: many blocks on the ring, so the glitter threshold shows.
-    {"HaloGlitterOnAWideRing", [](U& u) { u.halo = 1.0f; u.haloP = model::Vec3(0.5f, 0.5f, 0.45f); u.time = 0.9f; },
+    {"HaloGlitterOnAWideRing",
+     [](U& u) {
+         u.halo = 1.0f;
+         u.haloP = model::Vec3(0.5f, 0.5f, 0.45f);
+         u.time = 0.9f;
+     },
      CellMapKind::Mixed, Source::Opaque, kNoLayers, 128, 96, 3.37f},
-    {"HaloRingLargerThanOutput", [](U& u) { u.halo = 2.0f; u.haloP = model::Vec3(0.5f, 0.0f, 1.5f); }},
+    {"HaloRingLargerThanOutput",
+     [](U& u) {
+         u.halo = 2.0f;
+         u.haloP = model::Vec3(0.5f, 0.0f, 1.5f);
+     }},
     // ---- mix and alpha ----
     {"MixHalf", [](U& u) { u.mix = 0.5f; }},
-    {"MixFull", [](U& u) { u.mix = 1.0f; u.palette = 1; }},
+    {"MixFull",
+     [](U& u) {
+         u.mix = 1.0f;
+         u.palette = 1;
+     }},
     {"DotsOnly", [](U& u) { u.alphaMode = 1; }},
-    {"DotsOnlyOutOfRangeMode", [](U& u) { u.alphaMode = 4; u.palette = 7; }},
-    {"DotsOnlyKeyedWithMix", [](U& u) { u.alphaMode = 1; u.mix = 0.6f; }, CellMapKind::Mixed, Source::Keyed},
+    {"DotsOnlyOutOfRangeMode",
+     [](U& u) {
+         u.alphaMode = 4;
+         u.palette = 7;
+     }},
+    {"DotsOnlyKeyedWithMix",
+     [](U& u) {
+         u.alphaMode = 1;
+         u.mix = 0.6f;
+     },
+     CellMapKind::Mixed, Source::Keyed},
     {"KeyedSourceNoMix", [](U& u) { u.alphaMode = 0; }, CellMapKind::Mixed, Source::Keyed},
-    {"KeyedSourceWithMix", [](U& u) { u.alphaMode = 0; u.mix = 0.3f; }, CellMapKind::Mixed, Source::Keyed},
+    {"KeyedSourceWithMix",
+     [](U& u) {
+         u.alphaMode = 0;
+         u.mix = 0.3f;
+     },
+     CellMapKind::Mixed, Source::Keyed},
     // src.a + uMix below 0.001 where the source is transparent: alpha stays the source's.
-    {"KeyedSourceTinyMix", [](U& u) { u.alphaMode = 0; u.mix = 0.0005f; }, CellMapKind::Mixed, Source::Keyed},
-    {"FollowInputOpaqueWithGlow", [](U& u) { u.bloomAmt = 1.0f; u.sparkle = 0.4f; }, CellMapKind::Mixed,
-     Source::Opaque, kBloom},
+    {"KeyedSourceTinyMix",
+     [](U& u) {
+         u.alphaMode = 0;
+         u.mix = 0.0005f;
+     },
+     CellMapKind::Mixed, Source::Keyed},
+    {"FollowInputOpaqueWithGlow",
+     [](U& u) {
+         u.bloomAmt = 1.0f;
+         u.sparkle = 0.4f;
+     },
+     CellMapKind::Mixed, Source::Opaque, kBloom},
     // ---- everything at once ----
     {"EverythingAtOnce",
      [](U& u) {
-         u.palette = 7; u.hue = 0.1f; u.shape = 1; u.sparkle = 0.5f; u.sparkColor = 3; u.rim = 1.0f;
-         u.bloomAmt = 0.7f; u.raysAmt = 0.9f; u.halo = 1.0f; u.haloP = model::Vec3(0.5f, 0.4f, 0.4f);
-         u.mix = 0.25f; u.time = 3.3f;
+         u.palette = 7;
+         u.hue = 0.1f;
+         u.shape = 1;
+         u.sparkle = 0.5f;
+         u.sparkColor = 3;
+         u.rim = 1.0f;
+         u.bloomAmt = 0.7f;
+         u.raysAmt = 0.9f;
+         u.halo = 1.0f;
+         u.haloP = model::Vec3(0.5f, 0.4f, 0.4f);
+         u.mix = 0.25f;
+         u.time = 3.3f;
      },
      CellMapKind::Mixed, Source::Keyed, kBloom | kRays},
 };
@@ -236,10 +418,12 @@ TEST_P(FinalComposite, MatchesTheModel) {
     c.configure(u);
 
     // Pixel centres clear of cell edges (and of the halo's half-cell glitter blocks).
-    ASSERT_TRUE(progtest::centresClearOfEdges(c.width, c.cell, 1e-3f) && progtest::centresClearOfEdges(c.height, c.cell, 1e-3f));
+    ASSERT_TRUE(progtest::centresClearOfEdges(c.width, c.cell, 1e-3f) &&
+                progtest::centresClearOfEdges(c.height, c.cell, 1e-3f));
     if (u.halo > 0.0f) {
         const float block = std::fmax(c.cell * 0.5f, 1.0f);
-        ASSERT_TRUE(progtest::centresClearOfEdges(c.width, block, 1e-3f) && progtest::centresClearOfEdges(c.height, block, 1e-3f));
+        ASSERT_TRUE(progtest::centresClearOfEdges(c.width, block, 1e-3f) &&
+                    progtest::centresClearOfEdges(c.height, block, 1e-3f));
     }
 
     const model::Image cells = progtest::cellMapFixture(u.cells.x, u.cells.y, 0xce115u + c.width, c.cells);
@@ -250,8 +434,10 @@ TEST_P(FinalComposite, MatchesTheModel) {
 
     const progtest::ScopedTexture inputTexture(progtest::uploadTexture(input, Format::Rgba32F, true));
     const progtest::ScopedTexture cellTexture(progtest::uploadTexture(cells, Format::Rgba8, false));
-    const progtest::ScopedTexture bloomTexture((c.layers & kBloom) ? progtest::uploadTexture(bloom, Format::Rgba16F, true) : 0);
-    const progtest::ScopedTexture raysTexture((c.layers & kRays) ? progtest::uploadTexture(rays, Format::Rgba32F, true) : 0);
+    const progtest::ScopedTexture bloomTexture(
+        (c.layers & kBloom) ? progtest::uploadTexture(bloom, Format::Rgba16F, true) : 0);
+    const progtest::ScopedTexture raysTexture((c.layers & kRays) ? progtest::uploadTexture(rays, Format::Rgba32F, true)
+                                                                 : 0);
 
     progtest::GpuTarget target;
     ASSERT_TRUE(target.ensure(c.width, c.height, Format::Rgba32F, false));

@@ -103,8 +103,7 @@ GpuTarget::GpuTarget() : impl_(new Impl) {}
 GpuTarget::~GpuTarget() { impl_->target.release(); }
 
 bool GpuTarget::ensure(int width, int height, Format format, bool linear) {
-    return impl_->target.ensure(width, height, glFormat(format), linear ? GL_LINEAR : GL_NEAREST,
-                                GL_CLAMP_TO_EDGE);
+    return impl_->target.ensure(width, height, glFormat(format), linear ? GL_LINEAR : GL_NEAREST, GL_CLAMP_TO_EDGE);
 }
 void GpuTarget::release() { impl_->target.release(); }
 void GpuTarget::bind() { impl_->target.bind(); }

@@ -70,7 +70,8 @@ unsigned uploadTexture(const model::Image& image, Format format, bool linear, bo
             const model::Vec4& t = image.texels[i];
             const float c[4] = {t.x, t.y, t.z, t.w};
             for (int k = 0; k < 4; ++k)
-                bytes[i * 4 + k] = static_cast<unsigned char>(std::lround(std::fmin(std::fmax(c[k], 0.0f), 1.0f) * 255.0f));
+                bytes[i * 4 + k] =
+                    static_cast<unsigned char>(std::lround(std::fmin(std::fmax(c[k], 0.0f), 1.0f) * 255.0f));
         }
         data = bytes.data();
         type = GL_UNSIGNED_BYTE;
@@ -92,8 +93,8 @@ unsigned uploadTexture(const model::Image& image, Format format, bool linear, bo
     GLint unpack = 4;
     gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat(format)), image.width, image.height, 0,
-                  GL_RGBA, type, data);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat(format)), image.width, image.height, 0, GL_RGBA,
+                  type, data);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, unpack);
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;

@@ -8,11 +8,11 @@
 
 #include "shaders/GlintaryShaders.h"
 #include "tests/model/rays.h"
-#include "tests/support/fixtures.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ using progtest::Format;
 
 struct RaysCase {
     const char* name;
-    int width, height;        // source (a bloom texture, RGBA16F) and target size
-    float centerX, centerY;   // uCenter, y up
-    float len;                // uLen
+    int width, height;       // source (a bloom texture, RGBA16F) and target size
+    float centerX, centerY;  // uCenter, y up
+    float len;               // uLen
     Format target;
 };
 
@@ -49,7 +49,8 @@ TEST_P(RaysProgram, MatchesTheModel) {
     ASSERT_TRUE(built) << progtest::loggedText();
     const RaysCase& c = GetParam();
 
-    const model::Image source = model::quantizeHalf(progtest::noiseImage(c.width, c.height, 0x7a75u + c.width, 0.0f, 1.5f, 0.0f, 1.0f));
+    const model::Image source =
+        model::quantizeHalf(progtest::noiseImage(c.width, c.height, 0x7a75u + c.width, 0.0f, 1.5f, 0.0f, 1.0f));
     const model::Sampler sampler{model::Filter::Linear, model::Wrap::ClampToEdge};
     const progtest::ScopedTexture src(progtest::uploadTexture(source, Format::Rgba16F, true));
 

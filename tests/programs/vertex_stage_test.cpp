@@ -11,8 +11,8 @@
 #include "tests/model/vertex.h"
 #include "tests/programs/gpu_program.h"
 #include "tests/programs/host_gl.h"
-#include "tests/support/pixel_compare.h"
 #include "tests/programs/program_suite.h"
+#include "tests/support/pixel_compare.h"
 
 namespace {
 
@@ -35,11 +35,8 @@ struct VertexCase {
 void PrintTo(const VertexCase& c, std::ostream* os) { *os << c.name; }
 
 const VertexCase kVertexCases[] = {
-    {"Landscape37x23", 37, 23},
-    {"Portrait9x64", 9, 64},
-    {"SinglePixel1x1", 1, 1},
-    {"Row200x1", 200, 1},
-    {"Large300x211", 300, 211},
+    {"Landscape37x23", 37, 23}, {"Portrait9x64", 9, 64},    {"SinglePixel1x1", 1, 1},
+    {"Row200x1", 200, 1},       {"Large300x211", 300, 211},
 };
 
 struct VertexStageSource {

@@ -129,7 +129,8 @@ TEST(CallSequence, ArbitraryBytesDecodeToCallsAHostMayMake) {
         const std::vector<uint8_t> again = encodeCalls(calls);
         const std::vector<PlugCall> redecoded = decodeCalls(again.data(), again.size());
         ASSERT_EQ(redecoded.size(), calls.size());
-        for (size_t i = 0; i < calls.size(); ++i) ASSERT_TRUE(sameCall(redecoded[i], calls[i])) << describeCall(calls[i]);
+        for (size_t i = 0; i < calls.size(); ++i)
+            ASSERT_TRUE(sameCall(redecoded[i], calls[i])) << describeCall(calls[i]);
     }
 }
 

@@ -19,9 +19,8 @@ using host::LogSink;
 
 size_t countLines(const std::string& needle) {
     const std::vector<std::string> lines = LogSink::lines();
-    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.find(needle) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
 }
 
 std::string allLines() {

@@ -21,8 +21,8 @@ void expectClean(const HostileReport& report, const std::string& name) {
     EXPECT_EQ(report.failedFrames, 0) << name;
     EXPECT_EQ(report.violationCount, 0u) << name;
     for (const std::string& line : report.violations) ADD_FAILURE() << name << ": " << line;
-    EXPECT_EQ(report.nonFinitePixels, 0u) << name << ": " << report.poisonedFrames << " frames with NaN or infinite pixels, first "
-                                          << report.firstPoisonedFrame;
+    EXPECT_EQ(report.nonFinitePixels, 0u) << name << ": " << report.poisonedFrames
+                                          << " frames with NaN or infinite pixels, first " << report.firstPoisonedFrame;
 }
 
 class HostileValues : public ::testing::Test {
@@ -78,8 +78,15 @@ TEST_F(HostileValues, EachParameterAloneWithTheOthersAtTheirDefaults) {
 // (found by shrinking random hostile frames), and each passes the mix with the source.
 TEST_F(HostileValues, NamedSettingsThatOnceGaveNonFinitePixels) {
     enum : uint32_t {
-        kBrightness = 3, kDarkDots = 6, kPalette = 7, kColorA = 8, kBloom = 19, kRimLight = 20, kLightRays = 24,
-        kHaloRing = 27, kMixOriginal = 30,
+        kBrightness = 3,
+        kDarkDots = 6,
+        kPalette = 7,
+        kColorA = 8,
+        kBloom = 19,
+        kRimLight = 20,
+        kLightRays = 24,
+        kHaloRing = 27,
+        kMixOriginal = 30,
     };
     const float most = std::numeric_limits<float>::max();
     struct Case {
@@ -100,7 +107,8 @@ TEST_F(HostileValues, NamedSettingsThatOnceGaveNonFinitePixels) {
     for (const Case& c : cases) {
         void* instance = session->instantiate(37, 53, GL_RGBA32F);
         ASSERT_NE(instance, nullptr) << c.name;
-        for (auto [index, value] : c.values) ASSERT_EQ(session->plugin().setParameterFloat(instance, index, value), FF_SUCCESS);
+        for (auto [index, value] : c.values)
+            ASSERT_EQ(session->plugin().setParameterFloat(instance, index, value), FF_SUCCESS);
         for (int frame = 0; frame < 3; ++frame) {
             ASSERT_EQ(session->processFrame(instance, &input), FF_SUCCESS) << c.name;
             const std::vector<float> pixels = session->output(instance).readRgbaF();

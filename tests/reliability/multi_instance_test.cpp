@@ -19,28 +19,55 @@ struct InstanceSetup {
     const char* name;
     int width, height;
     GLenum format;
-    int picture;  // which input picture
+    int picture;                                     // which input picture
     std::vector<std::pair<uint32_t, float>> values;  // FFGL index, value
 };
 
 // Glintary's indices, as a host sees them.
 enum : uint32_t {
-    kDotSize = 0, kDotShape = 1, kGap = 2, kBrightness = 3, kPalette = 7, kHueShift = 14, kSparkles = 15,
-    kSparkleSize = 16, kSparkleColor = 18, kBloom = 19, kRimLight = 20, kLightRays = 24, kRaysX = 25, kRaysY = 26,
-    kHaloRing = 27, kHaloSize = 28, kMixOriginal = 30, kAlpha = 31,
+    kDotSize = 0,
+    kDotShape = 1,
+    kGap = 2,
+    kBrightness = 3,
+    kPalette = 7,
+    kHueShift = 14,
+    kSparkles = 15,
+    kSparkleSize = 16,
+    kSparkleColor = 18,
+    kBloom = 19,
+    kRimLight = 20,
+    kLightRays = 24,
+    kRaysX = 25,
+    kRaysY = 26,
+    kHaloRing = 27,
+    kHaloSize = 28,
+    kMixOriginal = 30,
+    kAlpha = 31,
 };
 
 const std::vector<InstanceSetup>& setups() {
     static const std::vector<InstanceSetup> all = {
         {"defaults", 64, 36, GL_RGBA8, 0, {}},
-        {"every layer, float target", 160, 90, GL_RGBA32F, 1,
+        {"every layer, float target",
+         160,
+         90,
+         GL_RGBA32F,
+         1,
          {{kSparkles, 1.0f}, {kRimLight, 3.0f}, {kBloom, 3.0f}, {kLightRays, 3.0f}, {kHaloRing, 2.0f}}},
         {"odd size, round dots, galaxy", 37, 53, GL_RGBA8, 0, {{kDotShape, 1.0f}, {kPalette, 2.0f}, {kDotSize, 0.04f}}},
         {"wide, rays only", 200, 50, GL_RGBA8, 1, {{kBloom, 0.0f}, {kLightRays, 2.0f}, {kRaysX, 0.2f}, {kRaysY, 0.7f}}},
         {"tall, halo", 50, 120, GL_RGBA32F, 0, {{kHaloRing, 2.0f}, {kHaloSize, 0.3f}, {kSparkleColor, 3.0f}}},
-        {"glow off, mixed, dots-only alpha", 96, 96, GL_RGBA8, 1,
+        {"glow off, mixed, dots-only alpha",
+         96,
+         96,
+         GL_RGBA8,
+         1,
          {{kBloom, 0.0f}, {kMixOriginal, 1.0f}, {kAlpha, 1.0f}, {kGap, 0.0f}}},
-        {"smallest dots, rainbow, hue", 120, 68, GL_RGBA8, 0,
+        {"smallest dots, rainbow, hue",
+         120,
+         68,
+         GL_RGBA8,
+         0,
          {{kDotSize, 0.0015f}, {kPalette, 8.0f}, {kHueShift, 0.5f}, {kSparkleSize, 4.0f}}},
         {"tiny output", 8, 6, GL_RGBA32F, 1, {{kBrightness, 5.0f}, {kDotShape, 3.0f}}},
     };

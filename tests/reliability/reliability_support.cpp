@@ -30,7 +30,8 @@ host::InputTexture makePicture(const host::GlApi& gl, int w, int h) {
 }
 
 void expectNoViolations(host::HostSession& session, const std::string& context) {
-    for (const std::string& line : session.violations()) ADD_FAILURE() << context << (context.empty() ? "" : ": ") << line;
+    for (const std::string& line : session.violations())
+        ADD_FAILURE() << context << (context.empty() ? "" : ": ") << line;
     session.clearViolations();
 }
 

@@ -33,10 +33,10 @@ namespace {
 // Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
 enum class Fault {
     none,
-    texture_bound,  // a texture stays bound on unit 0 after every frame
-    program_leak,   // every GL initialisation builds one program nobody deletes
-    default_range,  // "Gain" declares a default outside its own range
-    nan_pixels,     // every output channel is NaN
+    texture_bound,      // a texture stays bound on unit 0 after every frame
+    program_leak,       // every GL initialisation builds one program nobody deletes
+    default_range,      // "Gain" declares a default outside its own range
+    nan_pixels,         // every output channel is NaN
     needs_resize,       // draws nothing until resize (23) has been called once
     object_per_frame,   // every frame creates a texture, freed only with the instance
     float_input,        // takes float input for 0..255 values (divides it by 255)
@@ -224,9 +224,9 @@ private:
 
     fx::ShaderProgram copy_;
     int32_t gain_ = -1;
-    GLuint stray_ = 0;               // only the texture_bound fault makes one
-    bool resized_ = false;           // only the needs_resize fault reads it
-    std::vector<GLuint> perFrame_;   // only the object_per_frame fault fills it
+    GLuint stray_ = 0;              // only the texture_bound fault makes one
+    bool resized_ = false;          // only the needs_resize fault reads it
+    std::vector<GLuint> perFrame_;  // only the object_per_frame fault fills it
 };
 
 FFResult createCopyEffect(CFFGLPlugin** instance) {

@@ -38,9 +38,11 @@ model::Image cellMapFixture(int cols, int rows, uint64_t seed, CellMapKind kind)
             if (kind == CellMapKind::Uniform) {
                 c = uniformColour;
             } else if (kind == CellMapKind::BrightBorder && (i == 0 || j == 0 || i == cols - 1 || j == rows - 1)) {
-                c = model::Vec4(random.uniform(0.85f, 0.95f), random.uniform(0.88f, 0.95f), random.uniform(0.8f, 1.0f), 1.0f);
+                c = model::Vec4(random.uniform(0.85f, 0.95f), random.uniform(0.88f, 0.95f), random.uniform(0.8f, 1.0f),
+                                1.0f);
             } else if (random.uniform(0.0f, 1.0f) < 0.25f) {
-                c = model::Vec4(random.uniform(0.0f, 0.06f), random.uniform(0.0f, 0.06f), random.uniform(0.0f, 0.06f), 1.0f);
+                c = model::Vec4(random.uniform(0.0f, 0.06f), random.uniform(0.0f, 0.06f), random.uniform(0.0f, 0.06f),
+                                1.0f);
             } else {
                 // A grey level with a random tint, so luma covers 0..1 and hues vary.
                 const float level = random.uniform(0.05f, 1.0f);

@@ -16,8 +16,9 @@ const char* kChannelNames = "rgba";
 std::string ImageDiff::describe() const {
     std::ostringstream o;
     o << "worst |difference| " << worst;
-    if (x >= 0) o << " at pixel (" << x << ", " << y << ") channel " << kChannelNames[channel] << ": actual " << actual
-                  << ", expected " << expected;
+    if (x >= 0)
+        o << " at pixel (" << x << ", " << y << ") channel " << kChannelNames[channel] << ": actual " << actual
+          << ", expected " << expected;
     o << "; " << beyond << " values beyond tolerance";
     if (!firstBeyond.empty()) o << " (first: " << firstBeyond << ")";
     return o.str();
@@ -103,11 +104,17 @@ bool same(float a, float b) { return std::fabs(a - b) <= 2e-7f * std::fmax(1.0f,
 // The half values just below and just above v (equal when v is a half).
 float halfQuantum(float v) {
     int e = 0;
-    std::frexp(std::fabs(v), &e);               // |v| = m * 2^e, m in [0.5, 1)
+    std::frexp(std::fabs(v), &e);                    // |v| = m * 2^e, m in [0.5, 1)
     return std::ldexp(1.0f, std::max(e - 11, -24));  // 10 fraction bits; subnormal spacing 2^-24
 }
-float halfBelow(float v) { const float q = halfQuantum(v); return std::floor(v / q) * q; }
-float halfAbove(float v) { const float q = halfQuantum(v); return std::ceil(v / q) * q; }
+float halfBelow(float v) {
+    const float q = halfQuantum(v);
+    return std::floor(v / q) * q;
+}
+float halfAbove(float v) {
+    const float q = halfQuantum(v);
+    return std::ceil(v / q) * q;
+}
 
 }  // namespace
 
@@ -187,8 +194,9 @@ FinalComparison compareFinal(const model::Image& gpu, const std::function<model:
             const float extra = rules.extraTolerance ? rules.extraTolerance(p) : 0.0f;
             const float tolerance = rules.smoothTolerance + rules.sparkleRelative * maxAbs(p.sparkles) +
                                     (hsvDot ? rules.hashedHueRelative * maxAbs(p.dotColor) : 0.0f) + extra;
-            const float tightTolerance = rules.smoothTolerance + extra +
-                                         rules.tightRelative * (maxAbs(p.sparkles) + (hsvDot ? maxAbs(p.dotColor) : 0.0f));
+            const float tightTolerance =
+                rules.smoothTolerance + extra +
+                rules.tightRelative * (maxAbs(p.sparkles) + (hsvDot ? maxAbs(p.dotColor) : 0.0f));
             const model::Vec4 g = gpu.at(x, y);
             float worst = 0.0f;
             int worstChannel = 0;
@@ -210,7 +218,8 @@ FinalComparison compareFinal(const model::Image& gpu, const std::function<model:
             if (worst > r.worstSmooth) {
                 r.worstSmooth = worst;
                 std::ostringstream o;
-                o << "(" << x << ", " << y << ") " << kChannelNames[worstChannel] << ": gpu " << g << " model " << p.out;
+                o << "(" << x << ", " << y << ") " << kChannelNames[worstChannel] << ": gpu " << g << " model "
+                  << p.out;
                 r.worstSmoothText = o.str();
             }
             if (!agrees) {

@@ -18,9 +18,7 @@ struct EffectProgram {
 };
 
 // Test names show the program name rather than the struct's bytes.
-inline void PrintTo(const EffectProgram& program, std::ostream* out) {
-    *out << program.name;
-}
+inline void PrintTo(const EffectProgram& program, std::ostream* out) { *out << program.name; }
 
 inline std::vector<EffectProgram> effectPrograms() {
     return {

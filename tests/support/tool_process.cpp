@@ -106,11 +106,10 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::string& name) {
 }
 
 bool makeTestClip(const std::string& path, int width, int height, int rate, int frames) {
-    const std::string source = "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
-                               ":rate=" + std::to_string(rate);
-    const RunResult r =
-        run("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " -frames:v " + std::to_string(frames) +
-                       " -c:v libx264 -pix_fmt yuv420p " + shellQuote(path));
+    const std::string source =
+        "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + std::to_string(rate);
+    const RunResult r = run("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " -frames:v " +
+                            std::to_string(frames) + " -c:v libx264 -pix_fmt yuv420p " + shellQuote(path));
     return r.exitCode == 0;
 }
 

@@ -38,7 +38,10 @@ TEST(ChildProcess, ReportsHowTheChildEnded) {
     };
     const Case cases[] = {
         {"success", {"sh", "-c", "exit 0"}, "exit code 0", ""},
-        {"exit code and message", {"sh", "-c", "echo first >&2; echo 'the reason' >&2; exit 3"}, "exit code 3", "the reason"},
+        {"exit code and message",
+         {"sh", "-c", "echo first >&2; echo 'the reason' >&2; exit 3"},
+         "exit code 3",
+         "the reason"},
         {"killed", {"sh", "-c", "kill -TERM $$"}, "killed by signal 15 (Terminated)", ""},
     };
     for (const Case& c : cases) {
@@ -106,10 +109,10 @@ TEST(FrameRate, AcceptedAndRefusedForms) {
         bool ok;
         std::string exact;
     };
-    const Case cases[] = {{"25", true, "25"},        {"29.97", true, "2997/100"}, {"30000/1001", true, "30000/1001"},
-                          {"50/2", true, "25"},      {"0.5", true, "1/2"},        {"0", false, ""},
-                          {"0/0", false, ""},        {"1001/0", false, ""},       {"-25", false, ""},
-                          {"25fps", false, ""},      {"2000", false, ""},         {"", false, ""}};
+    const Case cases[] = {{"25", true, "25"},   {"29.97", true, "2997/100"}, {"30000/1001", true, "30000/1001"},
+                          {"50/2", true, "25"}, {"0.5", true, "1/2"},        {"0", false, ""},
+                          {"0/0", false, ""},   {"1001/0", false, ""},       {"-25", false, ""},
+                          {"25fps", false, ""}, {"2000", false, ""},         {"", false, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         tools::FrameRate rate;
@@ -132,7 +135,7 @@ TEST(ProgressText, FitsTheTerminalAndSaysWhatIsLeft) {
         {250, 250, 25.0, 60, "250/250 [============================]  25.0 fps  0:00 left"},
         {12, -1, 9.5, 60, "12 frames  9.5 fps"},
         {57, 250, 24.9, 30, "57/250  24.9 fps  0:08 left"},  // no room for a bar
-        {57, 250, 24.9, 12, "57/250  24."},                   // never wider than the terminal
+        {57, 250, 24.9, 12, "57/250  24."},                  // never wider than the terminal
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);

@@ -10,14 +10,16 @@ namespace {
 
 using tool_test::shellQuote;
 
-tool_test::RunResult tool(const std::string& arguments) { return tool_test::run(shellQuote(GLINTARY_TOOL) + arguments); }
+tool_test::RunResult tool(const std::string& arguments) {
+    return tool_test::run(shellQuote(GLINTARY_TOOL) + arguments);
+}
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     struct Case {
         const char* name;
         std::string arguments;
-        std::string shows;    // in standard output
-        std::string hidden;   // not in standard output ("" for nothing to check)
+        std::string shows;   // in standard output
+        std::string hidden;  // not in standard output ("" for nothing to check)
     };
     const Case cases[] = {
         {"the tool", " --help", "Commands (each takes --help)", ""},

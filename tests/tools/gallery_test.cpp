@@ -56,8 +56,9 @@ TEST(ContactSheet, TextStaysInsideThePicture) {
 
 TEST(GalleryTool, OneLabelledCellPerValue) {
     tool_test::TempDir dir;
-    const tool_test::RunResult r = gallery("--vary 'Dot Size=0.004,0.008,0.016' --size 64x36 --set 'Twinkle Speed=0' -o " +
-                                           shellQuote(dir.path("sheet.png")));
+    const tool_test::RunResult r =
+        gallery("--vary 'Dot Size=0.004,0.008,0.016' --size 64x36 --set 'Twinkle Speed=0' -o " +
+                shellQuote(dir.path("sheet.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     tools::Picture sheet;
     std::string error;
@@ -82,7 +83,8 @@ TEST(GalleryTool, OneLabelledCellPerValue) {
 
 TEST(GalleryTool, EveryOptionOfAnOptionParameter) {
     tool_test::TempDir dir;
-    const tool_test::RunResult r = gallery("--vary Palette --size 32x18 --columns 4 -o " + shellQuote(dir.path("p.png")));
+    const tool_test::RunResult r =
+        gallery("--vary Palette --size 32x18 --columns 4 -o " + shellQuote(dir.path("p.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     tools::Picture sheet;
     std::string error;
@@ -101,7 +103,8 @@ TEST(GalleryTool, MistakesGetOneClearLineAndNoSheet) {
         std::string message;
     };
     const Case cases[] = {
-        {"unknown parameter", "--vary 'Dot Sise'" + out, 2, "--vary: unknown parameter 'Dot Sise'; closest: \"Dot Size\""},
+        {"unknown parameter", "--vary 'Dot Sise'" + out, 2,
+         "--vary: unknown parameter 'Dot Sise'; closest: \"Dot Size\""},
         {"value out of range", "--vary 'Gap=0.1,0.9'" + out, 2, "--vary: \"Gap\" = 0.9 is outside its range 0 to 0.85"},
         {"unknown option", "--vary 'Palette=Gold,Purple'" + out, 2, "unknown option 'Purple'"},
         {"nothing to vary", "" + out, 2, "nothing to vary"},

@@ -29,11 +29,12 @@ TEST(JsonWriter, EscapesQuotesBackslashesAndControls) {
 // Bytes that are not UTF-8 are read as Latin-1: each becomes the character U+0080..U+00FF of the
 // same number, written as its UTF-8 bytes. Keys get the same treatment as values.
 TEST(JsonWriter, PassesValidUtf8AndReadsInvalidBytesAsLatin1) {
-    EXPECT_EQ(stringJson("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"), "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"\n");
-    EXPECT_EQ(stringJson("caf\xe9"), "\"caf\xc3\xa9\"\n");                        // Latin-1 é
-    EXPECT_EQ(stringJson("\xc0\xaf"), "\"\xc3\x80\xc2\xaf\"\n");                  // overlong '/'
-    EXPECT_EQ(stringJson("\xed\xa0\x80"), "\"\xc3\xad\xc2\xa0\xc2\x80\"\n");      // surrogate
-    EXPECT_EQ(stringJson("\xe2\x82"), "\"\xc3\xa2\xc2\x82\"\n");                  // truncated
+    EXPECT_EQ(stringJson("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"),
+              "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"\n");
+    EXPECT_EQ(stringJson("caf\xe9"), "\"caf\xc3\xa9\"\n");                    // Latin-1 é
+    EXPECT_EQ(stringJson("\xc0\xaf"), "\"\xc3\x80\xc2\xaf\"\n");              // overlong '/'
+    EXPECT_EQ(stringJson("\xed\xa0\x80"), "\"\xc3\xad\xc2\xa0\xc2\x80\"\n");  // surrogate
+    EXPECT_EQ(stringJson("\xe2\x82"), "\"\xc3\xa2\xc2\x82\"\n");              // truncated
     EXPECT_EQ(documentText({{"caf\xe9", 1}}), "{\n  \"caf\xc3\xa9\": 1\n}\n");
 }
 

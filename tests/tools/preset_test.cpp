@@ -82,16 +82,23 @@ TEST_F(Preset, MistakesNameTheFileTheLineAndTheKey) {
         std::string message;  // after "preset '<path>'"
     };
     const Case cases[] = {
-        {"unknown name", "{\"parameters\": {\n\"Dot Sise\": 0.01}}", " line 2, key \"Dot Sise\": unknown parameter 'Dot Sise'; closest: \"Dot Size\""},
-        {"value out of range", "{\"parameters\": {\"Dot Size\": 0.5}}", " line 1, key \"Dot Size\": \"Dot Size\" = 0.5 is outside its range 0.0015 to 0.04"},
-        {"unknown option", "{\"parameters\": {\"Palette\": \"Purple\"}}", " line 1, key \"Palette\": unknown option 'Purple' for \"Palette\""},
-        {"boolean value", "{\"parameters\": {\"Dot Size\": true}}", " line 1, key \"Dot Size\": the value must be a number or a string, got true or false"},
-        {"info entry without a name", "{\"parameters\": [{\"value\": 1}]}", " line 1, parameters[0]: an entry with a \"value\" needs a \"name\" string"},
+        {"unknown name", "{\"parameters\": {\n\"Dot Sise\": 0.01}}",
+         " line 2, key \"Dot Sise\": unknown parameter 'Dot Sise'; closest: \"Dot Size\""},
+        {"value out of range", "{\"parameters\": {\"Dot Size\": 0.5}}",
+         " line 1, key \"Dot Size\": \"Dot Size\" = 0.5 is outside its range 0.0015 to 0.04"},
+        {"unknown option", "{\"parameters\": {\"Palette\": \"Purple\"}}",
+         " line 1, key \"Palette\": unknown option 'Purple' for \"Palette\""},
+        {"boolean value", "{\"parameters\": {\"Dot Size\": true}}",
+         " line 1, key \"Dot Size\": the value must be a number or a string, got true or false"},
+        {"info entry without a name", "{\"parameters\": [{\"value\": 1}]}",
+         " line 1, parameters[0]: an entry with a \"value\" needs a \"name\" string"},
         {"parameters of the wrong kind", "{\"parameters\": 3}", " line 1: \"parameters\" must be an object"},
         {"no parameters", "{\"Dot Size\": 0.01}", ": no \"parameters\" member"},
         {"not an object", "[1]", ": the top level must be an object"},
         {"another format", "{\"format\": \"other\", \"parameters\": {}}", " line 1: \"format\" must be"},
-        {"not JSON", "{\"parameters\": {\"Dot Size\": 0.01,}}", " is not valid JSON: line 1, column 34: syntax error while parsing object key - unexpected '}'; expected string literal"},
+        {"not JSON", "{\"parameters\": {\"Dot Size\": 0.01,}}",
+         " is not valid JSON: line 1, column 34: syntax error while parsing object key - unexpected '}'; expected "
+         "string literal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +112,8 @@ TEST_F(Preset, MistakesNameTheFileTheLineAndTheKey) {
     std::vector<Assignment> out;
     std::string error;
     EXPECT_FALSE(tools::loadPreset(dir.path("missing.json"), table(), &out, &error));
-    EXPECT_NE(error.find("cannot read preset '" + dir.path("missing.json") + "': No such file"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot read preset '" + dir.path("missing.json") + "': No such file"), std::string::npos)
+        << error;
 }
 
 TEST_F(Preset, SavedValuesReadBackTheSame) {
@@ -126,7 +134,8 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     const tool_test::RunResult info = tool_test::run(tool + " info --json");
     ASSERT_EQ(info.exitCode, 0) << info.err;
     std::string edited = info.out;
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"Palette", "\"Gold\""}, {"Dot Size", "0.02"}}) {
+    for (const auto& [name, value] :
+         {std::pair<std::string, std::string>{"Palette", "\"Gold\""}, {"Dot Size", "0.02"}}) {
         const std::string key = "\"name\": \"" + name + "\",";
         const std::size_t at = edited.find(key);
         ASSERT_NE(at, std::string::npos);
@@ -135,7 +144,8 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     write("edited.json", edited);
     const std::string common = " --size 64x36 --set 'Twinkle Speed=0'";
     auto render = [&](const std::string& arguments, const std::string& out) {
-        const tool_test::RunResult r = tool_test::run(tool + " render" + common + arguments + " -o " + shellQuote(dir.path(out)));
+        const tool_test::RunResult r =
+            tool_test::run(tool + " render" + common + arguments + " -o " + shellQuote(dir.path(out)));
         EXPECT_EQ(r.exitCode, 0) << r.err;
         tools::Picture p;
         std::string error;
@@ -144,7 +154,9 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     };
     const auto bySet = render(" --set Palette=Gold --set 'Dot Size=0.02'", "set.png");
     EXPECT_EQ(render(" --preset " + shellQuote(dir.path("edited.json")) + " --save-preset " +
-                         shellQuote(dir.path("saved.json")), "preset.png"), bySet);
+                         shellQuote(dir.path("saved.json")),
+                     "preset.png"),
+              bySet);
     EXPECT_EQ(render(" --preset " + shellQuote(dir.path("saved.json")), "again.png"), bySet);
     EXPECT_NE(render("", "defaults.png"), bySet);
     // --set applies after the preset.
@@ -157,8 +169,9 @@ TEST_F(Preset, ToolRendersTheSameWithPresetAsWithSet) {
     EXPECT_NE(text.str().find("\"Palette\": \"Gold\""), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("\"Twinkle Speed\": 0"), std::string::npos) << "every value used: " << text.str();
 
-    const tool_test::RunResult bad = tool_test::run(tool + " render --preset " + shellQuote(write("bad.json",
-        "{\"parameters\": {\"Gap\": 0.9}}")) + " -o " + shellQuote(dir.path("bad.png")));
+    const tool_test::RunResult bad =
+        tool_test::run(tool + " render --preset " + shellQuote(write("bad.json", "{\"parameters\": {\"Gap\": 0.9}}")) +
+                       " -o " + shellQuote(dir.path("bad.png")));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err, "glintary render: preset '" + dir.path("bad.json") +
                            "' line 1, key \"Gap\": \"Gap\" = 0.9 is outside its range 0 to 0.85\n");

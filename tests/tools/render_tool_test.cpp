@@ -44,7 +44,12 @@ protected:
 
 TEST_F(RenderTool, BadInputGetsOneClearLineAndNoOutputFile) {
     std::ofstream(path("notes.png")) << "this is not a picture";
-    struct Case { const char* name; std::string arguments; int exitCode; std::string message; };
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int exitCode;
+        std::string message;
+    };
     const std::string out = " -o " + shellQuote(path("out.png"));
     const Case cases[] = {
         {"unknown parameter lists the closest names", "--set 'Dot Sise=0.01'" + out, 2,
@@ -58,7 +63,8 @@ TEST_F(RenderTool, BadInputGetsOneClearLineAndNoOutputFile) {
         {"no output", "", 2, "no output: give -o OUT.png"},
         {"size of zero", "--size 0x10" + out, 2, "--size takes WxH"},
         {"unknown option", "--frobnicate" + out, 2, "unknown option '--frobnicate'"},
-        {"missing input", shellQuote(path("missing.png")) + out, 1, "cannot read '" + path("missing.png") + "': No such file"},
+        {"missing input", shellQuote(path("missing.png")) + out, 1,
+         "cannot read '" + path("missing.png") + "': No such file"},
         {"input that is not a picture", shellQuote(path("notes.png")) + out, 1, "not a PNG or JPEG picture"},
         {"unwritable output", "--size 8x8 -o " + shellQuote(path("no/such/dir/out.png")), 1, "cannot write '"},
         {"module that is not an FFGL plugin", "--plugin " + shellQuote(NOT_A_PLUGIN) + out, 1, "not an FFGL plugin"},
@@ -84,8 +90,9 @@ TEST_F(RenderTool, FailureLeavesAnExistingOutputUntouched) {
 }
 
 TEST_F(RenderTool, AcceptedValueForms) {
-    const char* forms[] = {"--set Palette=Gold", "--set 'palette=gold'", "--set 'Dot Shape=3'",
-                           "--set 'Color A=#ff8000' --set 'Palette=Custom'", "--set=Gap=0", "--set 'Rim Color=0.5'"};
+    const char* forms[] = {"--set Palette=Gold",  "--set 'palette=gold'",
+                           "--set 'Dot Shape=3'", "--set 'Color A=#ff8000' --set 'Palette=Custom'",
+                           "--set=Gap=0",         "--set 'Rim Color=0.5'"};
     for (const char* form : forms) {
         SCOPED_TRACE(form);
         tool_test::RunResult r = render(std::string(form) + " --size 32x18 -o " + shellQuote(path("ok.png")));
@@ -138,7 +145,7 @@ TEST_F(RenderTool, BuiltInPictureMatchesAnInProcessRender) {
 TEST(Unpremultiply, StraightAlphaFromPremultipliedFloats) {
     // Two pixels, bottom row first: GL row 0 becomes the picture's last row.
     const std::vector<float> rgba = {0.25f, 0.125f, 0.0f, 0.5f,   // bottom: half alpha
-                                     0.3f, 0.2f, 0.1f, 0.0f};     // top: fully transparent
+                                     0.3f,  0.2f,   0.1f, 0.0f};  // top: fully transparent
     tools::Picture p = tools::unpremultiply(rgba, 1, 2);
     const uint8_t* top = p.pixel(0, 0);
     const uint8_t* bottom = p.pixel(0, 1);

@@ -149,7 +149,8 @@ TEST_F(VideoTool, SizeRateAndLengthOptions) {
         std::size_t frames;
     };
     const Case cases[] = {
-        {"--size scales, --fps resamples, --duration limits", shellQuote(clip) + " --size 96x54 --fps 5 --duration 1", 96, 54, "5", 5},
+        {"--size scales, --fps resamples, --duration limits", shellQuote(clip) + " --size 96x54 --fps 5 --duration 1",
+         96, 54, "5", 5},
         {"--frames limits", shellQuote(clip) + " --frames 4", 160, 90, "10", 4},
         {"built-in picture animated", "--frames 3 --size 64x36", 64, 36, "25", 3},
         {"fractional rate", "--frames 2 --size 32x18 --fps 30000/1001", 32, 18, "30000/1001", 2},
@@ -169,7 +170,8 @@ TEST_F(VideoTool, SizeRateAndLengthOptions) {
 
 TEST_F(VideoTool, ImageSequencesBothWays) {
     ASSERT_EQ(render("--frames 5 --size 48x32 -o " + shellQuote(dir.path("a_%03d.png"))).exitCode, 0);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a_001.png", "a_002.png", "a_003.png", "a_004.png", "a_005.png"}));
+    EXPECT_EQ(dir.entries(),
+              (std::vector<std::string>{"a_001.png", "a_002.png", "a_003.png", "a_004.png", "a_005.png"}));
     const tool_test::RunResult r =
         render(shellQuote(dir.path("a_%03d.png")) + " --fps 5 -o " + shellQuote(dir.path("from_sequence.mp4")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -183,7 +185,8 @@ TEST_F(VideoTool, OneInstanceForTheWholeClip) {
     // The sparkles twinkle by the instance's clock, so frames of one instance differ; with the
     // clock-driven parameters at 0 they are all the same picture.
     ASSERT_EQ(render("--frames 3 --fps 5 --size 96x54 -o " + shellQuote(dir.path("live_%d.png"))).exitCode, 0);
-    ASSERT_EQ(render("--frames 3 --fps 5 --size 96x54 -o " + shellQuote(dir.path("still_%d.png")) + kTimeless).exitCode, 0);
+    ASSERT_EQ(render("--frames 3 --fps 5 --size 96x54 -o " + shellQuote(dir.path("still_%d.png")) + kTimeless).exitCode,
+              0);
     auto load = [&](const std::string& name) {
         tools::Picture p;
         std::string error;
@@ -204,7 +207,8 @@ TEST_F(VideoTool, PacedToTheOutputRate) {
     EXPECT_EQ(r.err.find("slower than"), std::string::npos) << r.err;
 
     // Nothing renders 1000 frames of 320x180 a second here: the shortfall is reported once, with the rate.
-    const tool_test::RunResult fast = render("--frames 8 --fps 1000 --size 320x180 -o " + shellQuote(dir.path("f.mp4")));
+    const tool_test::RunResult fast =
+        render("--frames 8 --fps 1000 --size 320x180 -o " + shellQuote(dir.path("f.mp4")));
     ASSERT_EQ(fast.exitCode, 0) << fast.err;
     EXPECT_NE(fast.err.find("note: rendering ran at "), std::string::npos) << fast.err;
     EXPECT_NE(fast.err.find("slower than the 1000 fps of the output"), std::string::npos) << fast.err;
@@ -214,7 +218,9 @@ TEST_F(VideoTool, PacedToTheOutputRate) {
 TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
     std::ofstream(dir.path("notes.mp4")) << "this is not a video";
     ASSERT_EQ(tool_test::run("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18 -frames:v 0 -y " +
-                             shellQuote(dir.path("empty.mp4"))).exitCode, 0);
+                             shellQuote(dir.path("empty.mp4")))
+                  .exitCode,
+              0);
     std::ofstream(dir.path("broken.json")) << "{\"parameters\": {\"Gap\": 0.3,}}";
     const std::string out = " -o " + shellQuote(dir.path("out.mp4"));
     struct Case {
@@ -229,7 +235,8 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
         {"ffmpeg missing for a built-in animation", "env PATH=/nonexistent " + kTool + " render --frames 2" + out, 1,
          "ffmpeg is needed for video"},
         {"unreadable video", kTool + " render " + shellQuote(dir.path("notes.mp4")) + out, 1,
-         "cannot read '" + dir.path("notes.mp4") + "': mov,mp4,m4a,3gp,3g2,mj2: moov atom not found; Invalid data found when processing input"},
+         "cannot read '" + dir.path("notes.mp4") +
+             "': mov,mp4,m4a,3gp,3g2,mj2: moov atom not found; Invalid data found when processing input"},
         {"zero-length clip", kTool + " render " + shellQuote(dir.path("empty.mp4")) + out, 1, "holds no video"},
         {"missing video", kTool + " render " + shellQuote(dir.path("none.mp4")) + out, 1, "No such file or directory"},
         {"output format ffmpeg does not know", kTool + " render --frames 2 -o " + shellQuote(dir.path("out.xyz")), 1,
@@ -237,13 +244,15 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
         {"output folder missing", kTool + " render --frames 2 -o " + shellQuote(dir.path("no/out.mp4")), 1,
          "cannot write '" + dir.path("no/out.mp4") + "': No such file or directory"},
         {"odd size for H.264", kTool + " render --frames 2 --size 33x18" + out, 2, "needs an even width and height"},
-        {"still picture out of a clip", kTool + " render " + shellQuote(clip) + " -o " + shellQuote(dir.path("one.png")), 2,
-         "holds one picture"},
-        {"still input without a length", kTool + " render" + out, 2, "needs its length: --frames N or --duration SECONDS"},
+        {"still picture out of a clip",
+         kTool + " render " + shellQuote(clip) + " -o " + shellQuote(dir.path("one.png")), 2, "holds one picture"},
+        {"still input without a length", kTool + " render" + out, 2,
+         "needs its length: --frames N or --duration SECONDS"},
         {"both lengths", kTool + " render --frames 2 --duration 1" + out, 2, "give --frames or --duration, not both"},
         {"bad rate", kTool + " render --frames 2 --fps 0" + out, 2, "--fps takes a rate"},
         {"malformed preset", kTool + " render --frames 2 --preset " + shellQuote(dir.path("broken.json")) + out, 1,
-         "preset '" + dir.path("broken.json") + "' is not valid JSON: line 1, column 28: expected a key in double quotes, got '}'"},
+         "preset '" + dir.path("broken.json") +
+             "' is not valid JSON: line 1, column 28: expected a key in double quotes, got '}'"},
     };
     const std::vector<std::string> before = dir.entries();
     for (const Case& c : cases) {
@@ -288,13 +297,14 @@ TEST_F(VideoTool, EncoderThatDiesMidwayIsNoticed) {
         }
         ASSERT_EQ(chmod(bin.path("ffmpeg").c_str(), 0755), 0);
         const auto start = std::chrono::steady_clock::now();
-        const tool_test::RunResult r = tool_test::run("PATH=" + shellQuote(bin.dir()) + ":\"$PATH\" exec " + kTool +
-                                                      " render -q " + c.arguments + " -o " +
-                                                      shellQuote(dir.path("big.mp4")));
+        const tool_test::RunResult r =
+            tool_test::run("PATH=" + shellQuote(bin.dir()) + ":\"$PATH\" exec " + kTool + " render -q " + c.arguments +
+                           " -o " + shellQuote(dir.path("big.mp4")));
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.exitCode, 1) << r.err;
-        EXPECT_NE(r.err.find("cannot write '" + dir.path("big.mp4") + "': ffmpeg stopped taking frames (killed by signal"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find("cannot write '" + dir.path("big.mp4") + "': ffmpeg stopped taking frames (killed by signal"),
+            std::string::npos)
             << r.err;
         EXPECT_LT(elapsed, 120.0) << "no hang";
         EXPECT_TRUE(dir.entries().empty()) << "the partial file is removed";
@@ -339,7 +349,8 @@ TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {
         EXPECT_TRUE(status.exited) << status.describe();
         EXPECT_EQ(status.code, 128 + c.signal) << tool.capturedError();
         EXPECT_LT(elapsed, 10.0);
-        EXPECT_NE(tool.capturedError().find("interrupted; '" + dir.path(c.output) + "' was not written"), std::string::npos)
+        EXPECT_NE(tool.capturedError().find("interrupted; '" + dir.path(c.output) + "' was not written"),
+                  std::string::npos)
             << tool.capturedError();
         EXPECT_TRUE(dir.entries().empty()) << "no output and no temporary file";
         EXPECT_EQ(tool_test::strayDescendants(), 0) << "every ffmpeg was reaped by the tool";
@@ -362,8 +373,12 @@ TEST_F(VideoTool, ProgressBarOnlyOnATerminal) {
         ASSERT_EQ(unlockpt(master), 0);
         const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(terminal, 0);
-        std::vector<std::string> argv = {GLINTARY_TOOL, "render", "--frames", "40", "--fps", "25", "--size", "32x18",
-                                         "-o", dir.path(std::string(c.extra).empty() ? "bar.mp4" : "quiet.mp4")};
+        std::vector<std::string> argv = {
+            GLINTARY_TOOL, "render",
+            "--frames",    "40",
+            "--fps",       "25",
+            "--size",      "32x18",
+            "-o",          dir.path(std::string(c.extra).empty() ? "bar.mp4" : "quiet.mp4")};
         if (*c.extra) argv.push_back("--quiet");
         tools::ChildProcess tool;
         tools::ChildProcess::Wiring wiring;

@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Alone: resize-every-frame compares with fresh, never resized instances, so it fails too.
         BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize", "never resized",
                      "host-habits.no-resize"},
-        BrokenModule{"CreatesTexturePerFrame", BROKEN_OBJECT_PER_FRAME, "host-habits.resize-every-frame",
-                     "30 textures", "host-habits"},
+        BrokenModule{"CreatesTexturePerFrame", BROKEN_OBJECT_PER_FRAME, "host-habits.resize-every-frame", "30 textures",
+                     "host-habits"},
         BrokenModule{"TakesFloatInputFor255", BROKEN_FLOAT_INPUT, "inputs.formats", "RGBA16F input", "inputs"},
         BrokenModule{"IgnoresUsedSize", BROKEN_IGNORES_USED_SIZE, "inputs.used-size", "is ignored", "inputs"},
         BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"}),
@@ -174,7 +174,8 @@ TEST(ValidateCommand, TextReport) {
 // --only runs the units of the named groups, whole, in the report's order, each once: a prefix up
 // to a dot, a check's name and a unit's name all select.
 TEST(ValidateCommand, OnlyRunsTheNamedGroups) {
-    const Validation v = validate(VALIDATE_COPY, "--strict --only host-habits.shutdown-order,inputs,identity.info,leaks");
+    const Validation v =
+        validate(VALIDATE_COPY, "--strict --only host-habits.shutdown-order,inputs,identity.info,leaks");
     EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
     std::vector<std::string> names;
     for (const auto& [name, detail] : v.details) names.push_back(name);
@@ -196,7 +197,8 @@ TEST(ValidateCommand, UsageAndUnusableModules) {
         {"two modules", "a.so b.so", 2, "one module at a time"},
         {"unknown group", shellQuote(GLINTARY_MODULE) + " --only inputs,frobnicate", 2,
          "no check or group named 'frobnicate'"},
-        {"half a group name", shellQuote(GLINTARY_MODULE) + " --only host-hab", 2, "no check or group named 'host-hab'"},
+        {"half a group name", shellQuote(GLINTARY_MODULE) + " --only host-hab", 2,
+         "no check or group named 'host-hab'"},
         {"empty group", shellQuote(GLINTARY_MODULE) + " --only inputs,", 2, "--only has an empty group"},
         {"missing file", "/nonexistent/plugin.so", 1, "/nonexistent/plugin.so"},
         {"not a plugin", shellQuote(NOT_A_PLUGIN), 1, "exports no plugMain"},

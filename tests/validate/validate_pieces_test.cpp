@@ -27,8 +27,8 @@ TEST(ProbeProtocol, ReadsBackWhatAProcessWrote) {
     std::fclose(file);
 
     // What a crash leaves: no "done", and a torn last line (Windows pipes add carriage returns).
-    const validate::ProbeOutput parsed =
-        validate::parseProbeOutput(written + "result\tbroken line without a verdict\r\nresult\tx\tmaybe\tz\ncall\tlast one\r\n");
+    const validate::ProbeOutput parsed = validate::parseProbeOutput(
+        written + "result\tbroken line without a verdict\r\nresult\tx\tmaybe\tz\ncall\tlast one\r\n");
     EXPECT_FALSE(parsed.done);
     EXPECT_EQ(parsed.plugin, "Some Plugin");
     EXPECT_EQ(parsed.lastCall, "last one");

@@ -8,10 +8,10 @@ namespace pe {
 namespace {
 
 // Fixed offsets of the PE/COFF format (Microsoft's "PE Format" description).
-constexpr size_t kDosPeOffset = 0x3C;          // e_lfanew: file offset of "PE\0\0"
+constexpr size_t kDosPeOffset = 0x3C;  // e_lfanew: file offset of "PE\0\0"
 constexpr size_t kFileHeaderSize = 20;
-constexpr uint16_t kFileDll = 0x2000;          // IMAGE_FILE_DLL
-constexpr size_t kPe32PlusDirectories = 112;   // data directories in a PE32+ optional header
+constexpr uint16_t kFileDll = 0x2000;         // IMAGE_FILE_DLL
+constexpr size_t kPe32PlusDirectories = 112;  // data directories in a PE32+ optional header
 constexpr size_t kSectionHeaderSize = 40;
 constexpr uint32_t kExportDirectory = 0, kImportDirectory = 1, kDelayImportDirectory = 13;
 

@@ -14,12 +14,12 @@ constexpr uint16_t kMagicPe32Plus = 0x20B;  // optional-header magic of 64-bit i
 struct Image {
     uint16_t machine = 0;
     uint16_t magic = 0;
-    bool isDll = false;                 // IMAGE_FILE_DLL in the file header's characteristics
+    bool isDll = false;  // IMAGE_FILE_DLL in the file header's characteristics
     bool hasExports = false;
-    std::string exportName;             // the export directory's own name of the module
-    uint32_t exportedFunctions = 0;     // entries of the export address table, named or not
-    std::vector<std::string> exports;   // exported names, in the table's (sorted) order
-    std::vector<std::string> imports;   // DLL names of the import and delay-import tables
+    std::string exportName;            // the export directory's own name of the module
+    uint32_t exportedFunctions = 0;    // entries of the export address table, named or not
+    std::vector<std::string> exports;  // exported names, in the table's (sorted) order
+    std::vector<std::string> imports;  // DLL names of the import and delay-import tables
 };
 
 // False and *error when the file cannot be read or is not a well-formed PE image.

@@ -40,9 +40,12 @@ TEST_F(WglContext, IsOpenGl41CoreOrLater) {
 
 TEST_F(WglContext, EntryPointsOfEveryVersionAndNoneForUnknownNames) {
     // OpenGL 1.1 entry points come from OPENGL32's exports, later ones from wglGetProcAddress.
-    struct Case { const char* name; bool known; };
+    struct Case {
+        const char* name;
+        bool known;
+    };
     const Case cases[] = {
-        {"glGetString", true}, {"glBindTexture", true}, {"glCreateShader", true},
+        {"glGetString", true},       {"glBindTexture", true},       {"glCreateShader", true},
         {"glBindVertexArray", true}, {"glNoSuchEntryPoint", false},
     };
     for (const Case& c : cases) EXPECT_EQ(context->procAddress(c.name) != nullptr, c.known) << c.name;
@@ -64,7 +67,10 @@ TEST_F(WglContext, MakeCurrentAgainAfterAnotherContext) {
 TEST(Win32SharedLibrary, LoadsTheModuleByEveryFormOfPath) {
     const std::string exe = host::executablePath();
     const std::string dir = exe.substr(0, exe.find_last_of('\\'));
-    struct Case { const char* name; std::string path; };
+    struct Case {
+        const char* name;
+        std::string path;
+    };
     const Case cases[] = {
         {"bare file name: the current directory", "Ovrin_Glintary.dll"},
         {"relative with forward slashes", "../bin/Ovrin_Glintary.dll"},
@@ -82,7 +88,10 @@ TEST(Win32SharedLibrary, LoadsTheModuleByEveryFormOfPath) {
 TEST(Win32SharedLibrary, FailureNamesThePathAndTheLoadersReason) {
     const std::string notADll = "platform_test_not_a_dll.dll";
     std::ofstream(notADll) << "this is not a module";
-    struct Case { const char* name; std::string path; };
+    struct Case {
+        const char* name;
+        std::string path;
+    };
     const Case cases[] = {
         {"missing file", "no_such_module.dll"},
         {"missing folder", "C:\\no\\such\\folder\\module.dll"},

@@ -22,14 +22,21 @@ struct InstanceCall {
 };
 
 const InstanceCall kInstanceCalls[] = {
-    {FF_GET_PARAMETER_DISPLAY, "display (7)"},      {FF_SET_PARAMETER, "set parameter (8)"},
-    {FF_GET_PARAMETER, "get parameter (9)"},        {FF_GET_INPUT_STATUS, "input status (16)"},
-    {FF_PROCESS_OPENGL, "process OpenGL (17)"},     {FF_DEINSTANTIATE_GL, "deinstantiate (19)"},
-    {FF_SET_TIME, "set time (20)"},                 {FF_CONNECT, "connect (21)"},
-    {FF_DISCONNECT, "disconnect (22)"},             {FF_RESIZE, "resize (23)"},
+    {FF_GET_PARAMETER_DISPLAY, "display (7)"},
+    {FF_SET_PARAMETER, "set parameter (8)"},
+    {FF_GET_PARAMETER, "get parameter (9)"},
+    {FF_GET_INPUT_STATUS, "input status (16)"},
+    {FF_PROCESS_OPENGL, "process OpenGL (17)"},
+    {FF_DEINSTANTIATE_GL, "deinstantiate (19)"},
+    {FF_SET_TIME, "set time (20)"},
+    {FF_CONNECT, "connect (21)"},
+    {FF_DISCONNECT, "disconnect (22)"},
+    {FF_RESIZE, "resize (23)"},
     {FF_SET_PARAMETER_ELEMENT_VALUE, "set element value (37)"},
-    {FF_SET_BEAT_INFO, "set beat info (38)"},       {FF_SET_HOST_INFO, "set host info (39)"},
-    {FF_SET_SAMPLE_RATE, "set sample rate (40)"},   {FF_GET_PARAMETER_EVENTS, "parameter events (46)"},
+    {FF_SET_BEAT_INFO, "set beat info (38)"},
+    {FF_SET_HOST_INFO, "set host info (39)"},
+    {FF_SET_SAMPLE_RATE, "set sample rate (40)"},
+    {FF_GET_PARAMETER_EVENTS, "parameter events (46)"},
     {FF_ENABLE_PLUGIN_CAP, "enable capability (49)"},
 };
 
@@ -43,10 +50,14 @@ void runNullRecords(UnitContext& context) {
 
     // Queries without an instance that take a record.
     const InstanceCall prototypeCalls[] = {
-        {FF_GET_PARAMETER_ELEMENT_NAME, "element name (35)"}, {FF_GET_PARAMETER_ELEMENT_VALUE, "element value (36)"},
-        {FF_GET_RANGE, "range (41)"},                         {FF_GET_THUMBNAIL, "thumbnail (42)"},
-        {FF_GET_FILE_PARAMETER_EXTENSION, "file extension (44)"}, {FF_GET_ELEMENT_SEPARATOR, "separator (48)"},
-        {FF_GET_PARAMETER_GROUP, "group (50)"},               {FF_GET_PARAMETER_DISPLAY_NAME, "display name (51)"},
+        {FF_GET_PARAMETER_ELEMENT_NAME, "element name (35)"},
+        {FF_GET_PARAMETER_ELEMENT_VALUE, "element value (36)"},
+        {FF_GET_RANGE, "range (41)"},
+        {FF_GET_THUMBNAIL, "thumbnail (42)"},
+        {FF_GET_FILE_PARAMETER_EXTENSION, "file extension (44)"},
+        {FF_GET_ELEMENT_SEPARATOR, "separator (48)"},
+        {FF_GET_PARAMETER_GROUP, "group (50)"},
+        {FF_GET_PARAMETER_DISPLAY_NAME, "display name (51)"},
     };
     for (const InstanceCall& call : prototypeCalls) {
         context.probe.call(std::string(call.name) + " with a null record");
@@ -70,9 +81,12 @@ void runNullRecords(UnitContext& context) {
         return;
     }
     const InstanceCall instanceCalls[] = {
-        {FF_SET_PARAMETER, "set parameter (8)"},          {FF_SET_TIME, "set time (20)"},
-        {FF_RESIZE, "resize (23)"},                       {FF_SET_PARAMETER_ELEMENT_VALUE, "set element value (37)"},
-        {FF_SET_BEAT_INFO, "set beat info (38)"},         {FF_SET_HOST_INFO, "set host info (39)"},
+        {FF_SET_PARAMETER, "set parameter (8)"},
+        {FF_SET_TIME, "set time (20)"},
+        {FF_RESIZE, "resize (23)"},
+        {FF_SET_PARAMETER_ELEMENT_VALUE, "set element value (37)"},
+        {FF_SET_BEAT_INFO, "set beat info (38)"},
+        {FF_SET_HOST_INFO, "set host info (39)"},
         {FF_GET_PARAMETER_EVENTS, "parameter events (46)"},
     };
     for (const InstanceCall& call : instanceCalls) {
@@ -122,17 +136,17 @@ void runNullInstance(UnitContext& context) {
     for (const InstanceCall& call : kInstanceCalls) {
         FFMixed input = ffUInt(0);
         switch (call.code) {
-            case FF_SET_PARAMETER: input = ffPointer(&set); break;
-            case FF_SET_TIME: input = ffPointer(&seconds); break;
-            case FF_PROCESS_OPENGL: input = ffPointer(&frame); break;
-            case FF_RESIZE: input = ffPointer(&viewport); break;
-            case FF_SET_PARAMETER_ELEMENT_VALUE: input = ffPointer(&setElement); break;
-            case FF_SET_BEAT_INFO: input = ffPointer(&beat); break;
-            case FF_SET_HOST_INFO: input = ffPointer(&hostInfo); break;
-            case FF_SET_SAMPLE_RATE: input = ffUInt(48000); break;
-            case FF_GET_PARAMETER_EVENTS: input = ffPointer(&events); break;
-            case FF_ENABLE_PLUGIN_CAP: input = ffUInt(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION); break;
-            default: break;
+        case FF_SET_PARAMETER: input = ffPointer(&set); break;
+        case FF_SET_TIME: input = ffPointer(&seconds); break;
+        case FF_PROCESS_OPENGL: input = ffPointer(&frame); break;
+        case FF_RESIZE: input = ffPointer(&viewport); break;
+        case FF_SET_PARAMETER_ELEMENT_VALUE: input = ffPointer(&setElement); break;
+        case FF_SET_BEAT_INFO: input = ffPointer(&beat); break;
+        case FF_SET_HOST_INFO: input = ffPointer(&hostInfo); break;
+        case FF_SET_SAMPLE_RATE: input = ffUInt(48000); break;
+        case FF_GET_PARAMETER_EVENTS: input = ffPointer(&events); break;
+        case FF_ENABLE_PLUGIN_CAP: input = ffUInt(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION); break;
+        default: break;
         }
         context.probe.call(std::string(call.name) + " with a null instance");
         const FFMixed answer = plugin.call(call.code, input, nullptr);
@@ -142,8 +156,9 @@ void runNullInstance(UnitContext& context) {
     }
     if (answered.empty()) {
         context.probe.result("bad-input.null-instance", Verdict::Pass,
-                             std::to_string(std::size(kInstanceCalls)) + " instance codes with a null instance: no crash, "
-                             "each answers FF_FAIL");
+                             std::to_string(std::size(kInstanceCalls)) +
+                                 " instance codes with a null instance: no crash, "
+                                 "each answers FF_FAIL");
         return;
     }
     std::string list = answered.front();
@@ -154,8 +169,8 @@ void runNullInstance(UnitContext& context) {
 
 void runUnknownCodes(UnitContext& context) {
     host::PluginModule& plugin = context.plugin();
-    const uint32_t codes[] = {1, 3, 11, 12, 14, 24, 25, 26, 27, 28, 29, 30, 52, 53, 64, 100, 255, 1000, 0xFFFF,
-                              0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
+    const uint32_t codes[] = {1,  3,  11, 12, 14,  24,  25,   26,     27,         28,         29,
+                              30, 52, 53, 64, 100, 255, 1000, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
     context.probe.call("instantiate (18) at 64x36");
     void* instance = context.session->instantiate(64, 36);
     std::vector<std::string> answered;
@@ -176,9 +191,10 @@ void runUnknownCodes(UnitContext& context) {
         context.probe.result("bad-input.unknown-codes", Verdict::Pass,
                              "retired and unknown codes answer FF_FAIL, with and without an instance");
     else
-        context.probe.result("bad-input.unknown-codes", Verdict::Warn,
-                             answered.front() + " did not answer FF_FAIL" +
-                                 (answered.size() > 1 ? " (and " + std::to_string(answered.size() - 1) + " more)" : ""));
+        context.probe.result(
+            "bad-input.unknown-codes", Verdict::Warn,
+            answered.front() + " did not answer FF_FAIL" +
+                (answered.size() > 1 ? " (and " + std::to_string(answered.size() - 1) + " more)" : ""));
 }
 
 void runHostileValues(UnitContext& context) {
@@ -188,7 +204,8 @@ void runHostileValues(UnitContext& context) {
     const float values[] = {std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
-                            1e30f, -1e30f,
+                            1e30f,
+                            -1e30f,
                             std::numeric_limits<float>::max(),
                             -std::numeric_limits<float>::max(),
                             std::numeric_limits<float>::denorm_min(),
@@ -217,7 +234,9 @@ void runHostileValues(UnitContext& context) {
             const char* display = plugin.parameterDisplay(instance, parameter.index);
             if (host::isPointerAnswer(ffPointer(display))) (void)strnlen(display, 4096);
             if (set != FF_SUCCESS || drawn != FF_SUCCESS) {
-                if (failed++ == 0) firstFailed = what + (drawn != FF_SUCCESS ? ": the frame answered FF_FAIL" : ": set parameter answered FF_FAIL");
+                if (failed++ == 0)
+                    firstFailed = what + (drawn != FF_SUCCESS ? ": the frame answered FF_FAIL"
+                                                              : ": set parameter answered FF_FAIL");
             }
             const std::vector<float> pixels = session.output(instance).readRgbaF();
             for (float channel : pixels)
@@ -242,8 +261,8 @@ void runHostileValues(UnitContext& context) {
                                  " calls failed, first: " + firstFailed);
     else if (poisoned > 0)
         context.probe.result("bad-input.hostile-values", Verdict::Warn,
-                             "no crash, but " + std::to_string(poisoned) + " frames had NaN or infinite pixels, first after: " +
-                                 firstPoisoned);
+                             "no crash, but " + std::to_string(poisoned) +
+                                 " frames had NaN or infinite pixels, first after: " + firstPoisoned);
     else if (parameters.empty())
         context.probe.result("bad-input.hostile-values", Verdict::Pass, "no float parameters");
     else
@@ -284,7 +303,8 @@ void runLongText(UnitContext& context) {
             const FFMixed value = plugin.getParameter(instance, index);
             if (host::isPointerAnswer(value) &&
                 strnlen(static_cast<const char*>(value.PointerValue), (2u << 20) + 1) > (2u << 20))
-                problems.push_back("get parameter (9) after " + what + " answered a text that does not end within 2 MiB");
+                problems.push_back("get parameter (9) after " + what +
+                                   " answered a text that does not end within 2 MiB");
             const char* display = plugin.parameterDisplay(instance, index);
             if (host::isPointerAnswer(ffPointer(display)) && strnlen(display, (2u << 20) + 1) > (2u << 20))
                 problems.push_back("display (7) after " + what + " answered a text that does not end within 2 MiB");
@@ -294,8 +314,9 @@ void runLongText(UnitContext& context) {
     context.session->deinstantiate(instance);
     if (problems.empty())
         context.probe.result("bad-input.long-text", Verdict::Pass,
-                             countOf(texts.size(), "text parameter", "text parameters") + " took a 1 MiB text, an empty one and broken "
-                             "UTF-8, and answered them back");
+                             countOf(texts.size(), "text parameter", "text parameters") +
+                                 " took a 1 MiB text, an empty one and broken "
+                                 "UTF-8, and answered them back");
     else
         context.probe.result("bad-input.long-text", Verdict::Fail, problems.front());
 }

@@ -12,11 +12,11 @@ namespace validate {
 
 struct ProcessOutcome {
     bool started = false;
-    std::string startError;  // why it could not be started
-    std::string output;      // everything it wrote to stdout
+    std::string startError;       // why it could not be started
+    std::string output;           // everything it wrote to stdout
     bool exitedNormally = false;  // it called exit (any code); false: a signal, an exception, a timeout
     int exitCode = 0;
-    bool timedOut = false;   // still running after the time limit, and killed
+    bool timedOut = false;  // still running after the time limit, and killed
     // "exit code 1", "killed by signal 11 (Segmentation fault)", "exception 0xC0000005 (access
     // violation)", "still running after 300 s (killed)".
     std::string ending;

@@ -45,7 +45,8 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     }
     if (outcome.timedOut) {
         child.kill();
-        outcome.ending = "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
+        outcome.ending =
+            "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
         return outcome;
     }
     // The output has ended; a child that closed stdout but goes on running still gets its time limit.
@@ -53,7 +54,8 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
         if (Clock::now() >= deadline) {
             child.kill();
             outcome.timedOut = true;
-            outcome.ending = "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
+            outcome.ending =
+                "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
             return outcome;
         }
         usleep(10 * 1000);

@@ -25,8 +25,10 @@ std::string quoteArgument(const std::string& argument) {
             ++backslashes;
             continue;
         }
-        if (c == '"') quoted.append(backslashes * 2 + 1, '\\');
-        else quoted.append(backslashes, '\\');
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
         backslashes = 0;
         quoted += c;
     }
@@ -109,7 +111,8 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
         outcome.timedOut = true;
-        outcome.ending = "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
+        outcome.ending =
+            "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
     }
     reader.join();
     CloseHandle(readEnd);

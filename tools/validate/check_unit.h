@@ -20,9 +20,9 @@ struct Options {
 
 // What the units need to know about the module before they drive it.
 struct ModuleFacts {
-    std::string name;       // from the information record ("" when it answered none)
-    uint32_t type = 0;      // effect, source or mixer
-    uint32_t inputs = 1;    // input textures a frame gets: 0 for a source, 2 for a mixer, else 1
+    std::string name;     // from the information record ("" when it answered none)
+    uint32_t type = 0;    // effect, source or mixer
+    uint32_t inputs = 1;  // input textures a frame gets: 0 for a source, 2 for a mixer, else 1
     uint32_t parameters = 0;
 };
 
@@ -42,7 +42,7 @@ struct CheckUnit {
     std::string name;                  // also the name the check process is started with
     std::vector<std::string> results;  // the check names it reports, in order
     void (*run)(UnitContext& context);
-    bool initialise = true;            // the process calls initialise (34) before run
+    bool initialise = true;  // the process calls initialise (34) before run
 };
 
 // Every unit, in the order the report lists them.

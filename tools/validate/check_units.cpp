@@ -24,7 +24,9 @@ const std::vector<CheckUnit>& checkUnits() {
         {"output", {"output.finite", "output.premultiplied", "output.follows-input"}, runOutput},
         {"timing", {"timing.creation", "timing.frame"}, runTiming},
         {"queries-before-initialise", {"host-habits.queries-before-initialise"}, runQueriesBeforeInitialise, false},
-        {"instances-before-initialise", {"host-habits.instances-before-initialise"}, runInstancesBeforeInitialise,
+        {"instances-before-initialise",
+         {"host-habits.instances-before-initialise"},
+         runInstancesBeforeInitialise,
          false},
         {"initialise-again", {"host-habits.initialise-again"}, runInitialiseAgain},
         {"shutdown-order", {"host-habits.shutdown-order"}, runShutdownOrder},
@@ -48,8 +50,8 @@ namespace {
 bool unitMatches(const CheckUnit& unit, const std::string& group) {
     if (unit.name == group) return true;
     for (const std::string& check : unit.results)
-        if (check == group || (check.size() > group.size() && check.compare(0, group.size(), group) == 0 &&
-                               check[group.size()] == '.'))
+        if (check == group ||
+            (check.size() > group.size() && check.compare(0, group.size(), group) == 0 && check[group.size()] == '.'))
             return true;
     return false;
 }

@@ -39,8 +39,10 @@ void runQueriesBeforeInitialise(UnitContext& context) {
     const uint32_t answered = plugin.numParameters();
     const uint32_t count = answered <= kMostParameters ? answered : 0;
     for (uint32_t i = 0; i < count; ++i) {
-        context.probe.call("name (5), default (6), type (15), range (41), usage (32), visibility (45), group (50) "
-                           "and display name (51) of parameter " + std::to_string(i) + before);
+        context.probe.call(
+            "name (5), default (6), type (15), range (41), usage (32), visibility (45), group (50) "
+            "and display name (51) of parameter " +
+            std::to_string(i) + before);
         plugin.parameterName(i);
         plugin.parameterDefault(i);
         const uint32_t type = plugin.parameterType(i);
@@ -50,7 +52,8 @@ void runQueriesBeforeInitialise(UnitContext& context) {
         plugin.parameterVisibility(i);
         plugin.parameterGroup(i);
         plugin.parameterDisplayName(i);
-        context.probe.call("elements (31, 35, 36) and file extensions (43, 44) of parameter " + std::to_string(i) + before);
+        context.probe.call("elements (31, 35, 36) and file extensions (43, 44) of parameter " + std::to_string(i) +
+                           before);
         const uint32_t elements = plugin.numElements(i);
         if (type == FF_TYPE_OPTION && elements <= kMostParameters)
             for (uint32_t e = 0; e < elements; ++e) {
@@ -75,9 +78,10 @@ void runQueriesBeforeInitialise(UnitContext& context) {
                              "answered " + std::to_string(answered) + " parameters before initialise (34) and " +
                                  std::to_string(after) + " after it: a host that reads the table first sees another");
     else
-        context.probe.result("host-habits.queries-before-initialise", Verdict::Pass,
-                             "information, extended information and every query of " + asked +
-                                 " before initialise (34): no crash, and initialise (34) after them answered FF_SUCCESS");
+        context.probe.result(
+            "host-habits.queries-before-initialise", Verdict::Pass,
+            "information, extended information and every query of " + asked +
+                " before initialise (34): no crash, and initialise (34) after them answered FF_SUCCESS");
 }
 
 void runInstancesBeforeInitialise(UnitContext& context) {
@@ -107,7 +111,8 @@ void runInstancesBeforeInitialise(UnitContext& context) {
     }
 
     context.probe.call(early != nullptr ? "initialise (34) while an instance made before it lives" : "initialise (34)");
-    if (plugin.initialise() != FF_SUCCESS) problems.push_back("initialise (34) after an early instantiate (18) answered FF_FAIL");
+    if (plugin.initialise() != FF_SUCCESS)
+        problems.push_back("initialise (34) after an early instantiate (18) answered FF_FAIL");
     if (early != nullptr) {
         context.probe.call("a frame (17) of the early instance after initialise (34)");
         inputs.render(session, early);
@@ -133,7 +138,8 @@ void runInstancesBeforeInitialise(UnitContext& context) {
     if (difference > kLargestDifference)
         return context.probe.result("host-habits.instances-before-initialise", Verdict::Fail,
                                     "the first frame of an instance made before initialise (34) differs from a "
-                                    "regular instance's by " + differenceText(difference));
+                                    "regular instance's by " +
+                                        differenceText(difference));
     context.probe.result("host-habits.instances-before-initialise", Verdict::Pass,
                          "accepted: an instance made and drawn before initialise (34) lives on through it and draws "
                          "what a regular instance draws");
@@ -165,21 +171,29 @@ void runInitialiseAgain(UnitContext& context) {
     context.probe.call("deinstantiate (19) of the instance made before the second initialise (34)");
     const FFResult gone = session.deinstantiate(first);
 
-    const std::string answered = std::string(" (the second initialise (34) answered ") +
-                                 (again == FF_SUCCESS ? "FF_SUCCESS)" : "FF_FAIL)");
+    const std::string answered =
+        std::string(" (the second initialise (34) answered ") + (again == FF_SUCCESS ? "FF_SUCCESS)" : "FF_FAIL)");
     if (frame != FF_SUCCESS)
-        return finish(Verdict::Fail, "after a second initialise (34), the instance made before it answered its frame "
-                                     "with FF_FAIL" + answered);
+        return finish(Verdict::Fail,
+                      "after a second initialise (34), the instance made before it answered its frame "
+                      "with FF_FAIL" +
+                          answered);
     if (gone != FF_SUCCESS)
-        return finish(Verdict::Fail, "after a second initialise (34), deinstantiate (19) of the instance made before "
-                                     "it answered FF_FAIL");
-    if (after.empty()) return finish(Verdict::Fail, "instantiate (18) after a second initialise (34) failed" + answered);
+        return finish(Verdict::Fail,
+                      "after a second initialise (34), deinstantiate (19) of the instance made before "
+                      "it answered FF_FAIL");
+    if (after.empty())
+        return finish(Verdict::Fail, "instantiate (18) after a second initialise (34) failed" + answered);
     const int difference = largestDifference(before, after);
     if (difference > kLargestDifference)
-        return finish(Verdict::Fail, "the first frame of an instance made after a second initialise (34) differs "
-                                     "from one made before it by " + differenceText(difference));
-    finish(Verdict::Pass, "a live instance keeps drawing through a second initialise (34), and new instances draw "
-                          "the same first frame" + answered);
+        return finish(Verdict::Fail,
+                      "the first frame of an instance made after a second initialise (34) differs "
+                      "from one made before it by " +
+                          differenceText(difference));
+    finish(Verdict::Pass,
+           "a live instance keeps drawing through a second initialise (34), and new instances draw "
+           "the same first frame" +
+               answered);
 }
 
 void runShutdownOrder(UnitContext& context) {
@@ -226,11 +240,12 @@ void runShutdownOrder(UnitContext& context) {
     if (leftover.total() > 0)
         return context.probe.result("host-habits.shutdown-order", Verdict::Fail,
                                     "deinstantiating after deinitialise (2) left alive: " + leftover.describe());
-    context.probe.result("host-habits.shutdown-order", Verdict::Pass,
-                         std::string("deinitialise (2) with 2 instances alive (answered ") +
-                             (deinitialised == FF_SUCCESS ? "FF_SUCCESS" : "FF_FAIL") +
-                             "), then their deinstantiation (19) and unload: no crash, the context as the host left it" +
-                             std::string(canCount ? ", no GL object left" : " (GL objects not counted: " + error + ")"));
+    context.probe.result(
+        "host-habits.shutdown-order", Verdict::Pass,
+        std::string("deinitialise (2) with 2 instances alive (answered ") +
+            (deinitialised == FF_SUCCESS ? "FF_SUCCESS" : "FF_FAIL") +
+            "), then their deinstantiation (19) and unload: no crash, the context as the host left it" +
+            std::string(canCount ? ", no GL object left" : " (GL objects not counted: " + error + ")"));
 }
 
 }  // namespace validate

@@ -83,8 +83,8 @@ void checkExtendedInfo(UnitContext& context) {
         context.probe.result("identity.extended-info", Verdict::Fail, problems.front());
         return;
     }
-    std::string detail = "version " + std::to_string(info->PluginMajorVersion) + "." +
-                         std::to_string(info->PluginMinorVersion);
+    std::string detail =
+        "version " + std::to_string(info->PluginMajorVersion) + "." + std::to_string(info->PluginMinorVersion);
     if (info->Description != nullptr && *info->Description != '\0') {
         const std::string shown = boundedText(info->Description, 60, &ok);
         detail += ", \"" + shown + (ok ? "\"" : "...\"");
@@ -97,7 +97,8 @@ void checkInitialise(UnitContext& context) {
     context.probe.call("initialise (34)");
     const FFResult first = plugin.initialise();
     if (first != FF_SUCCESS) {
-        context.probe.result("identity.initialise", Verdict::Fail, "initialise (34) answered FF_FAIL: hosts drop the plugin");
+        context.probe.result("identity.initialise", Verdict::Fail,
+                             "initialise (34) answered FF_FAIL: hosts drop the plugin");
         return;
     }
     // Hosts unload and load again, or initialise once more after a deinitialise on rescans.

@@ -32,8 +32,7 @@ std::vector<uint8_t> frameOf(UnitContext& context, host::InputTexture& picture, 
 // The share of pixels of two width x height pictures that differ by more than kPixelTolerance in
 // some channel, over the whole picture or, with `margin`, its middle: a band of an eighth of each
 // side left out, where filtering at the picture's edge may legitimately reach past it.
-double changedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height,
-                    bool margin) {
+double changedShare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height, bool margin) {
     if (a.size() != b.size() || a.size() != static_cast<size_t>(width) * height * 4) return 1.0;
     const int mx = margin ? width / 8 : 0, my = margin ? height / 8 : 0;
     size_t changed = 0, pixels = 0;
@@ -100,14 +99,17 @@ void runInputFormats(UnitContext& context) {
         const double share = changedShare(frames[0], frames[k], width, height, false);
         if (share > kMostChangedShare)
             return context.probe.result("inputs.formats", Verdict::Fail,
-                                        std::string(formats[k].name) + " input gives another output than the same "
-                                        "picture in RGBA8: " + percent(share) + " of the pixels differ by more than " +
-                                        std::to_string(kPixelTolerance) + "/255");
+                                        std::string(formats[k].name) +
+                                            " input gives another output than the same "
+                                            "picture in RGBA8: " +
+                                            percent(share) + " of the pixels differ by more than " +
+                                            std::to_string(kPixelTolerance) + "/255");
         detail += std::string(k == 1 ? "" : ", ") + formats[k].name + " " + percent(share);
     }
     context.probe.result("inputs.formats", Verdict::Pass,
                          "the same picture as RGBA16F and RGBA32F input gives the RGBA8 output (pixels off by more "
-                         "than " + std::to_string(kPixelTolerance) + "/255: " + detail + ")");
+                         "than " +
+                             std::to_string(kPixelTolerance) + "/255: " + detail + ")");
 }
 
 void runInputUsedSize(UnitContext& context) {
@@ -153,8 +155,8 @@ void runInputSizes(UnitContext& context) {
     const Input inputs[] = {{width, height}, {width / 2, height / 2}, {width * 2, height * 2}};
     std::vector<uint8_t> frames[3];
     for (int k = 0; k < 3; ++k) {
-        host::InputTexture picture = makePicture(session.gl(), 0, inputs[k].width, inputs[k].height, inputs[k].width,
-                                                 inputs[k].height);
+        host::InputTexture picture =
+            makePicture(session.gl(), 0, inputs[k].width, inputs[k].height, inputs[k].width, inputs[k].height);
         frames[k] = frameOf(context, picture, width, height);
         picture.release();
     }
@@ -167,13 +169,17 @@ void runInputSizes(UnitContext& context) {
         const std::string input = sizeText(inputs[k].width, inputs[k].height);
         if (mean > kMostMeanDifference)
             return context.probe.result("inputs.sizes", Verdict::Fail,
-                                        "a " + input + " input into a 128x64 output differs from a 128x64 input of "
-                                        "the same picture by " + oneDecimal(mean) + "/255 on average: the output "
-                                        "does not cover the picture");
+                                        "a " + input +
+                                            " input into a 128x64 output differs from a 128x64 input of "
+                                            "the same picture by " +
+                                            oneDecimal(mean) +
+                                            "/255 on average: the output "
+                                            "does not cover the picture");
         detail += (k == 1 ? "" : ", ") + input + " within " + oneDecimal(mean) + "/255 on average";
     }
-    context.probe.result("inputs.sizes", Verdict::Pass,
-                         "input smaller and larger than the 128x64 output gives the picture resampled (" + detail + ")");
+    context.probe.result(
+        "inputs.sizes", Verdict::Pass,
+        "input smaller and larger than the 128x64 output gives the picture resampled (" + detail + ")");
 }
 
 }  // namespace validate

@@ -52,7 +52,8 @@ void runLifecycle(UnitContext& context) {
             plugin.setTime(instance, clock);
             plugin.setBeatInfo(instance, 120.0f, static_cast<float>(clock * 0.5 - static_cast<long>(clock * 0.5)));
             context.probe.call("process OpenGL (17)" + what);
-            const FFResult result = withInput ? inputs.render(*s, instance) : FrameInputs::renderWithoutInput(*s, instance);
+            const FFResult result =
+                withInput ? inputs.render(*s, instance) : FrameInputs::renderWithoutInput(*s, instance);
             ++calls;
             // A frame without input may be refused; it must not crash or dirty the context.
             if (withInput || context.facts.inputs == 0) expectSuccess(result, "process OpenGL (17)" + what);
@@ -84,23 +85,21 @@ void runLifecycle(UnitContext& context) {
     const std::string sizesText = "5 sizes from 1x1 to 1920x1080";
     if (failedCalls.empty())
         context.probe.result("lifecycle.calls", Verdict::Pass,
-                             std::to_string(calls) + " calls at " + sizesText + " (frames with and without input, "
-                             "resize), deinitialise and unload: all answered FF_SUCCESS");
+                             std::to_string(calls) + " calls at " + sizesText +
+                                 " (frames with and without input, "
+                                 "resize), deinitialise and unload: all answered FF_SUCCESS");
     else
-        context.probe.result("lifecycle.calls", Verdict::Fail,
-                             firstAndMore(failedCalls));
+        context.probe.result("lifecycle.calls", Verdict::Fail, firstAndMore(failedCalls));
     if (state.empty())
         context.probe.result("lifecycle.gl-state", Verdict::Pass,
                              "the context was as the host left it after every call (program, textures on every unit, "
                              "buffers, vertex array, blending, culling, framebuffers, viewport)");
     else
-        context.probe.result("lifecycle.gl-state", Verdict::Fail,
-                             firstAndMore(state));
+        context.probe.result("lifecycle.gl-state", Verdict::Fail, firstAndMore(state));
     if (errors.empty())
         context.probe.result("lifecycle.gl-errors", Verdict::Pass, "no call left a GL error");
     else
-        context.probe.result("lifecycle.gl-errors", Verdict::Fail,
-                             firstAndMore(errors));
+        context.probe.result("lifecycle.gl-errors", Verdict::Fail, firstAndMore(errors));
 }
 
 }  // namespace validate

@@ -54,8 +54,9 @@ void runOutput(UnitContext& context) {
     std::mt19937 random(5);
     if (instance != nullptr) {
         for (int run = 0; run <= kRandomSettings; ++run) {
-            const std::string settings =
-                run == 0 ? std::string("the defaults") : "random values " + setRandomValues(plugin, instance, parameters, random);
+            const std::string settings = run == 0
+                                             ? std::string("the defaults")
+                                             : "random values " + setRandomValues(plugin, instance, parameters, random);
             for (int frame = 0; frame < 2; ++frame) {
                 context.probe.call("process OpenGL (17) with " + settings);
                 if (inputsA.render(session, instance) != FF_SUCCESS) ++failedFrames;
@@ -92,9 +93,9 @@ void runOutput(UnitContext& context) {
                                  std::to_string(aboveAlpha) + " pixels have a colour above their alpha (by up to " +
                                      floatText(worstExcess) + "), first with " + firstAboveAlpha);
         else
-            context.probe.result("output.premultiplied", Verdict::Pass,
-                                 ran + ": no colour channel above alpha" +
-                                     (nonFinite > 0 ? " (among the finite pixels)" : ""));
+            context.probe.result(
+                "output.premultiplied", Verdict::Pass,
+                ran + ": no colour channel above alpha" + (nonFinite > 0 ? " (among the finite pixels)" : ""));
     }
 
     // Two fresh instances, the same settings, two different pictures: each one's first frame.
@@ -125,8 +126,9 @@ void runOutput(UnitContext& context) {
             context.probe.result("output.follows-input", Verdict::Warn,
                                  "two different input pictures gave the same output: the effect ignores its input");
         else
-            context.probe.result("output.follows-input", Verdict::Pass,
-                                 "two different input pictures give different outputs (up to " + floatText(largest) + " apart)");
+            context.probe.result(
+                "output.follows-input", Verdict::Pass,
+                "two different input pictures give different outputs (up to " + floatText(largest) + " apart)");
     }
     pictureA.release();
     pictureB.release();

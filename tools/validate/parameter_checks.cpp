@@ -15,13 +15,24 @@ constexpr size_t kLongestName = 256;
 
 bool knownType(uint32_t type) {
     switch (type) {
-        case FF_TYPE_BOOLEAN: case FF_TYPE_EVENT: case FF_TYPE_RED: case FF_TYPE_GREEN: case FF_TYPE_BLUE:
-        case FF_TYPE_XPOS: case FF_TYPE_YPOS: case FF_TYPE_STANDARD: case FF_TYPE_OPTION: case FF_TYPE_BUFFER:
-        case FF_TYPE_INTEGER: case FF_TYPE_FILE: case FF_TYPE_TEXT: case FF_TYPE_HUE: case FF_TYPE_SATURATION:
-        case FF_TYPE_BRIGHTNESS: case FF_TYPE_ALPHA:
-            return true;
-        default:
-            return false;
+    case FF_TYPE_BOOLEAN:
+    case FF_TYPE_EVENT:
+    case FF_TYPE_RED:
+    case FF_TYPE_GREEN:
+    case FF_TYPE_BLUE:
+    case FF_TYPE_XPOS:
+    case FF_TYPE_YPOS:
+    case FF_TYPE_STANDARD:
+    case FF_TYPE_OPTION:
+    case FF_TYPE_BUFFER:
+    case FF_TYPE_INTEGER:
+    case FF_TYPE_FILE:
+    case FF_TYPE_TEXT:
+    case FF_TYPE_HUE:
+    case FF_TYPE_SATURATION:
+    case FF_TYPE_BRIGHTNESS:
+    case FF_TYPE_ALPHA: return true;
+    default: return false;
     }
 }
 
@@ -75,9 +86,12 @@ void runParameterTable(UnitContext& context) {
             problems.add(label + ": name (5) answered nothing");
         } else {
             const size_t length = strnlen(name, kLongestName + 1);
-            if (length == 0) problems.add(label + ": the name is empty");
-            else if (length > kLongestName) problems.add(label + ": the name does not end within 256 bytes");
-            else label = "'" + std::string(name) + "' (" + std::to_string(i) + ")";
+            if (length == 0)
+                problems.add(label + ": the name is empty");
+            else if (length > kLongestName)
+                problems.add(label + ": the name does not end within 256 bytes");
+            else
+                label = "'" + std::string(name) + "' (" + std::to_string(i) + ")";
         }
 
         context.probe.call("type (15) of " + label);
@@ -92,7 +106,8 @@ void runParameterTable(UnitContext& context) {
         float defaultValue = 0.0f;
         if (isTextType(type)) {
             ++texts;
-            if (def.PointerValue != nullptr && def.UIntValue != FF_FAIL && strnlen(static_cast<const char*>(def.PointerValue), 1 << 20) >= (1u << 20))
+            if (def.PointerValue != nullptr && def.UIntValue != FF_FAIL &&
+                strnlen(static_cast<const char*>(def.PointerValue), 1 << 20) >= (1u << 20))
                 problems.add(label + ": the default text does not end within 1 MiB");
         } else {
             defaultValue = ffToFloat(def);
@@ -106,7 +121,8 @@ void runParameterTable(UnitContext& context) {
             if (range != FF_SUCCESS) {
                 problems.add(label + ": range (41) answered FF_FAIL");
             } else if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) {
-                problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) + " is not a range");
+                problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) +
+                             " is not a range");
             } else if (std::isfinite(defaultValue) && (defaultValue < minimum || defaultValue > maximum)) {
                 problems.add(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
                              floatText(minimum) + " .. " + floatText(maximum));
@@ -126,7 +142,8 @@ void runParameterTable(UnitContext& context) {
                     if (!host::isPointerAnswer(ffPointer(element)) || *element == '\0')
                         problems.add(label + ": element " + std::to_string(e) + " has no label");
                     const FFMixed value = plugin.elementValue(i, e);
-                    if (value.UIntValue == FF_FAIL) problems.add(label + ": element " + std::to_string(e) + " has no value");
+                    if (value.UIntValue == FF_FAIL)
+                        problems.add(label + ": element " + std::to_string(e) + " has no value");
                     else if (!values.insert(value.UIntValue).second)
                         problems.add(label + ": element " + std::to_string(e) + " repeats the value " +
                                      floatText(ffToFloat(value)));
@@ -136,7 +153,8 @@ void runParameterTable(UnitContext& context) {
 
         context.probe.call("usage (32), visibility (45), group (50) and display name (51) of " + label);
         const uint32_t usage = plugin.parameterUsage(i);
-        if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT) problems.add(label + ": usage (32) answered " + std::to_string(usage));
+        if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT)
+            problems.add(label + ": usage (32) answered " + std::to_string(usage));
         const uint32_t visible = plugin.parameterVisibility(i);
         if (visible != 0 && visible != 1) problems.add(label + ": visibility (45) answered " + std::to_string(visible));
         readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
@@ -146,8 +164,9 @@ void runParameterTable(UnitContext& context) {
         context.probe.result("parameters.table", Verdict::Pass, "no parameters");
     else if (problems.list.empty())
         context.probe.result("parameters.table", Verdict::Pass,
-                             countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") + ", " +
-                                 countOf(texts, "text", "texts") + "): names, types, defaults within ranges, elements, "
+                             countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
+                                 ", " + countOf(texts, "text", "texts") +
+                                 "): names, types, defaults within ranges, elements, "
                                  "usage, visibility and groups in order");
     else
         context.probe.result("parameters.table", Verdict::Fail, problems.summary());
@@ -172,8 +191,9 @@ void runParameterTable(UnitContext& context) {
         context.probe.result("parameters.colour-triples", Verdict::Fail, colours.summary());
     else
         context.probe.result("parameters.colour-triples", Verdict::Pass,
-                             triples == 0 ? "no colour parameters"
-                                          : countOf(triples, "colour", "colours") + ", each red, green and blue in a row");
+                             triples == 0
+                                 ? "no colour parameters"
+                                 : countOf(triples, "colour", "colours") + ", each red, green and blue in a row");
 }
 
 namespace {

@@ -11,8 +11,10 @@ std::string oneLine(const std::string& text, size_t maxBytes) {
             out += "...";
             break;
         }
-        if (c == '\t' || c == '\n' || c == '\r') out += ' ';
-        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+        if (c == '\t' || c == '\n' || c == '\r')
+            out += ' ';
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            out += c;
     }
     return out;
 }

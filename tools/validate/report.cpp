@@ -8,9 +8,9 @@ namespace validate {
 
 const char* verdictName(Verdict verdict) {
     switch (verdict) {
-        case Verdict::Pass: return "pass";
-        case Verdict::Warn: return "warn";
-        case Verdict::Fail: return "fail";
+    case Verdict::Pass: return "pass";
+    case Verdict::Warn: return "warn";
+    case Verdict::Fail: return "fail";
     }
     return "fail";
 }
@@ -26,8 +26,8 @@ bool parseVerdict(const std::string& text, Verdict* verdict) {
 }
 
 int Report::count(Verdict verdict) const {
-    return static_cast<int>(std::count_if(checks.begin(), checks.end(),
-                                          [&](const CheckResult& c) { return c.verdict == verdict; }));
+    return static_cast<int>(
+        std::count_if(checks.begin(), checks.end(), [&](const CheckResult& c) { return c.verdict == verdict; }));
 }
 
 Verdict Report::overall() const {

@@ -14,7 +14,7 @@ const char* verdictName(Verdict verdict);  // "pass", "warn", "fail"
 bool parseVerdict(const std::string& text, Verdict* verdict);
 
 struct CheckResult {
-    std::string name;    // "lifecycle.gl-state"
+    std::string name;  // "lifecycle.gl-state"
     Verdict verdict = Verdict::Pass;
     std::string detail;  // one line: what was seen
 };

@@ -90,7 +90,8 @@ void runResizeEveryFrame(UnitContext& context) {
     {
         context.probe.call("instantiate (18) at " + sizeText(last.width, last.height) + " and two frames (17)");
         void* still = session.instantiate(last.width, last.height);
-        if (still == nullptr) return finish(Verdict::Fail, "instantiate (18) at " + sizeText(last.width, last.height) + " failed");
+        if (still == nullptr)
+            return finish(Verdict::Fail, "instantiate (18) at " + sizeText(last.width, last.height) + " failed");
         inputs.render(session, still);
         lastReference = session.output(still).readRgba8();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a clock that moves gets time to
@@ -115,7 +116,8 @@ void runResizeEveryFrame(UnitContext& context) {
             const int difference =
                 largestDifference(session.output(instance).readRgba8(), step == 1 ? firstReference : lastReference);
             if (difference > kLargestDifference)
-                problem = "after resizing to " + at + ", the frame differs from a fresh instance's at that size by up to " +
+                problem = "after resizing to " + at +
+                          ", the frame differs from a fresh instance's at that size by up to " +
                           std::to_string(difference) + "/255: the output does not follow the size";
         }
     }
@@ -142,8 +144,10 @@ void runResizeEveryFrame(UnitContext& context) {
 
     if (!problem.empty()) return finish(Verdict::Fail, problem);
     if (created.total() > 0)
-        return finish(Verdict::Fail, std::to_string(kSettledFrames) + " frames at a settled size created GL objects "
-                                     "that stay alive: " + created.describe());
+        return finish(Verdict::Fail, std::to_string(kSettledFrames) +
+                                         " frames at a settled size created GL objects "
+                                         "that stay alive: " +
+                                         created.describe());
     const std::string compared = steady ? "the first and the last frame of the drag equal a fresh instance's"
                                         : "the first frame of the drag equals a fresh instance's (later frames follow "
                                           "the clock)";

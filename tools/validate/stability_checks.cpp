@@ -61,7 +61,8 @@ void runLeaks(UnitContext& context) {
         context.probe.call("soak cycle " + std::to_string(cycle + 1) + ": instantiate, frames, resize, deinstantiate");
     };
     options.keepGoing = [&](int) {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < context.options.seconds;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+               context.options.seconds;
     };
     context.probe.call("soak cycle 1: instantiate, frames, resize, deinstantiate");
     const host::drivers::SoakReport report = host::drivers::runSoak(session, options);
@@ -76,8 +77,9 @@ void runLeaks(UnitContext& context) {
     else if (report.leftover.total() > 0)
         context.probe.result("leaks.gl-objects", Verdict::Fail, ran + " left alive: " + report.leftover.describe());
     else
-        context.probe.result("leaks.gl-objects", Verdict::Pass,
-                             ran + ": no program, shader, texture, framebuffer, renderbuffer, vertex array or buffer left");
+        context.probe.result(
+            "leaks.gl-objects", Verdict::Pass,
+            ran + ": no program, shader, texture, framebuffer, renderbuffer, vertex array or buffer left");
 
 #ifdef VALIDATE_UNDER_ASAN
     context.probe.result("leaks.heap", Verdict::Pass,
@@ -150,7 +152,8 @@ void runInterleaved(UnitContext& context) {
     };
     std::vector<std::vector<std::vector<uint8_t>>> alone(kInstances);
     for (int k = 0; k < kInstances; ++k)
-        if (!solo(k, &alone[k], false)) return finish(Verdict::Fail, "instantiate (18) failed for instance " + std::to_string(k + 1));
+        if (!solo(k, &alone[k], false))
+            return finish(Verdict::Fail, "instantiate (18) failed for instance " + std::to_string(k + 1));
 
     // Frames that follow a clock differ when the frames come at another pace, as they do when
     // eight instances take turns; compare only the frames that come out the same when one instance
@@ -158,10 +161,12 @@ void runInterleaved(UnitContext& context) {
     std::vector<std::vector<uint8_t>> again;
     solo(1, &again, true);
     int comparable = 0;
-    while (comparable < kFrames && comparable < static_cast<int>(again.size()) && largestDifference(again[comparable], alone[1][comparable]) <= kLargestDifference)
+    while (comparable < kFrames && comparable < static_cast<int>(again.size()) &&
+           largestDifference(again[comparable], alone[1][comparable]) <= kLargestDifference)
         ++comparable;
     if (comparable == 0)
-        return finish(Verdict::Warn, "not compared: two runs of the same instance alone differ already in the first frame");
+        return finish(Verdict::Warn,
+                      "not compared: two runs of the same instance alone differ already in the first frame");
 
     // All eight at once, created and destroyed in different orders, frames interleaved.
     std::vector<void*> instances(kInstances, nullptr);
@@ -171,14 +176,16 @@ void runInterleaved(UnitContext& context) {
         if (instances[k] == nullptr) {
             for (void* made : instances)
                 if (made != nullptr) session.deinstantiate(made);
-            return finish(Verdict::Fail, "instantiate (18) failed for instance " + std::to_string(k + 1) + " of 8 together");
+            return finish(Verdict::Fail,
+                          "instantiate (18) failed for instance " + std::to_string(k + 1) + " of 8 together");
         }
         for (auto [index, value] : plan[k].values) plugin.setParameterFloat(instances[k], index, value);
     }
     std::string mismatch;
     for (int f = 0; f < kFrames; ++f)
         for (int k = 0; k < kInstances; ++k) {
-            context.probe.call("frame " + std::to_string(f + 1) + " of instance " + std::to_string(k + 1) + " of 8 together");
+            context.probe.call("frame " + std::to_string(f + 1) + " of instance " + std::to_string(k + 1) +
+                               " of 8 together");
             inputs.render(session, instances[k]);
             if (f >= comparable || !mismatch.empty()) continue;
             const int difference = largestDifference(session.output(instances[k]).readRgba8(), alone[k][f]);
@@ -191,8 +198,8 @@ void runInterleaved(UnitContext& context) {
 
     if (!mismatch.empty()) return finish(Verdict::Fail, mismatch);
     finish(Verdict::Pass, "8 instances in one context, frames interleaved: each rendered what it renders alone (" +
-                              std::to_string(comparable) + (comparable == 1 ? " frame" : " frames") +
-                              " compared" + (comparable < kFrames ? "; later frames follow the clock" : "") + ")");
+                              std::to_string(comparable) + (comparable == 1 ? " frame" : " frames") + " compared" +
+                              (comparable < kFrames ? "; later frames follow the clock" : "") + ")");
 }
 
 }  // namespace validate

@@ -40,7 +40,8 @@ void runTiming(UnitContext& context) {
     const double creation = millisecondsSince(start);
     if (instance == nullptr) {
         picture.release();
-        context.probe.result("timing.creation", Verdict::Pass, "instantiate (18) at 1280x720 failed after " + ms(creation));
+        context.probe.result("timing.creation", Verdict::Pass,
+                             "instantiate (18) at 1280x720 failed after " + ms(creation));
         context.probe.result("timing.frame", Verdict::Pass, "no instance to time");
         return;
     }
@@ -55,7 +56,8 @@ void runTiming(UnitContext& context) {
     std::vector<double> frames;
     const auto budgetStart = std::chrono::steady_clock::now();
     while (static_cast<int>(frames.size()) < kLeastFrames ||
-           (static_cast<int>(frames.size()) < kMostFrames && millisecondsSince(budgetStart) < kFrameBudgetSeconds * 1000.0)) {
+           (static_cast<int>(frames.size()) < kMostFrames &&
+            millisecondsSince(budgetStart) < kFrameBudgetSeconds * 1000.0)) {
         context.probe.call("frame " + std::to_string(frames.size() + 2) + " at 1280x720");
         start = std::chrono::steady_clock::now();
         inputs.render(session, instance);

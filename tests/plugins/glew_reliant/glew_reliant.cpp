@@ -16,8 +16,8 @@
 namespace {
 
 FFPluginInfo gInfo = {2, 1, {'G', 'L', 'W', 'R'}, "GLEW Reliant", FF_EFFECT};
-FFPluginExtendedInfo gExtended = {1, 0, "Swaps red and blue; relies on its host for GLEW", "Glintary tests", 0,
-                                  nullptr};
+FFPluginExtendedInfo gExtended = {1, 0,      "Swaps red and blue; relies on its host for GLEW", "Glintary tests",
+                                  0, nullptr};
 
 const char* const kVertex = R"(#version 410 core
 out vec2 uv;
@@ -93,9 +93,9 @@ FFMixed process(Instance* instance, const FFGLFrame* frame) {
     glBindTexture(GL_TEXTURE_2D, input.Handle);
     glBindVertexArray(instance->vertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);                 // the host's defaults back: no vertex array,
-    glBindTexture(GL_TEXTURE_2D, 0);      // no texture on unit 0,
-    glUseProgram(0);                      // no program
+    glBindVertexArray(0);             // the host's defaults back: no vertex array,
+    glBindTexture(GL_TEXTURE_2D, 0);  // no texture on unit 0,
+    glUseProgram(0);                  // no program
     return ffUInt(FF_SUCCESS);
 }
 
