@@ -23,6 +23,8 @@ int usageError(const std::string& command, const std::string& message) { return 
 void setUpCommandParser(CLI::App& app) {
     // Unknown options are collected rather than thrown, so the message can name them our way.
     app.allow_extras();
+    // CLI11 reads "/x" as an option on Windows by default; there a path may start with a slash too.
+    app.allow_windows_style_options(false);
 }
 
 std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, const std::vector<std::string>& args) {

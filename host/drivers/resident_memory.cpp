@@ -5,8 +5,9 @@
 
 #include <cstdio>
 #elif defined(_WIN32)
+#include <windows.h>  // before psapi.h, which needs its types
+
 #include <psapi.h>
-#include <windows.h>
 #endif
 
 namespace host::drivers {
