@@ -41,8 +41,8 @@ struct ClipPlan {
     FrameRate rate;                       // of the output (and of the decoded input)
     double frameSeconds = 0;              // the pacing interval: one frame at `rate`
     OutputFormat format;
-    long limit = -1;     // frames asked for; -1: until the input ends
-    long expected = -1;  // for the progress bar only (a container's own figures are not exact); -1: unknown
+    long limit = -1;       // frames asked for; -1: until the input ends
+    long expected = -1;    // for the progress bar only (a container's own figures are not exact); -1: unknown
     DecodeRequest decode;  // for a moving input
 };
 

@@ -252,7 +252,8 @@ TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {
         {"bad rate", kTool + " render --frames 2 --fps 0" + out, 2, "--fps takes a rate"},
         {"malformed preset", kTool + " render --frames 2 --preset " + shellQuote(dir.path("broken.json")) + out, 1,
          "preset '" + dir.path("broken.json") +
-             "' is not valid JSON: line 1, column 28: expected a key in double quotes, got '}'"},
+             "' is not valid JSON: line 1, column 28: syntax error while parsing object key - unexpected '}'; expected "
+             "string literal"},
     };
     const std::vector<std::string> before = dir.entries();
     for (const Case& c : cases) {
