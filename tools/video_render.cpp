@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,16 +22,13 @@
 #include "picture.h"
 #include "preset.h"
 #include "progress_bar.h"
+#include "video_plan.h"
 
 namespace tools {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kDefaultWidth = 640;
-constexpr int kDefaultHeight = 360;
-const FrameRate kDefaultRate{25, 1};
 
 int failure(const std::string& message) { return tools::failure("render", message); }
 int usageError(const std::string& message) { return tools::usageError("render", message); }
@@ -174,112 +170,45 @@ void sleepUntil(Clock::time_point due) {
     }
 }
 
-// "9.6", "25", "1000": two decimals at most, without trailing zeros.
-std::string rateText(double fps) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", fps);
-    std::string text = buf;
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
+// What the frame loop works with: the plan, the opened input and the running children.
+struct ClipRun {
+    const RenderRequest& request;
+    const ClipPlan& plan;
+    bool motionInput;
+    const Picture& still;  // the input when it is not moving
+    VideoDecoder& decoder;
+    VideoEncoder& encoder;
+    ClipRenderer& clip;
+    bool pace;
+};
 
-}  // namespace
-
-int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
-    const MediaKind inKind = r.input.empty() ? MediaKind::Picture : mediaKind(r.input);
-    const bool motionInput = inKind != MediaKind::Picture;
-    if (mediaKind(r.output) == MediaKind::Picture)
-        return usageError("'" + r.output +
-                          "' holds one picture; for more frames write a video (OUT.mp4) or an image "
-                          "sequence (frame_%04d.png)");
-    if (!motionInput && r.frames < 0 && r.seconds < 0)
-        return usageError("a clip from a still picture needs its length: --frames N or --duration SECONDS");
-
-    IgnoreSigpipe sigpipe;
-    InterruptWatcher watcher;  // before the GL context exists, so the driver's threads never take the signals
+// How the frame loop ended.
+struct LoopResult {
+    bool ok = true;
+    bool decoderEnded = false;  // the decoder reported the end of its input
+    long done = 0;              // frames written
     std::string error;
-
-    // The input and what follows from it: sizes, rate and the expected number of frames.
-    VideoInfo info;
-    Picture still;
-    FrameRate rate = r.rate;
-    if (motionInput) {
-        if (!probeVideo(r.input, r.rate.valid() ? r.rate : kDefaultRate, &info, &error)) return failure(error);
-        if (!rate.valid()) rate = info.rate.valid() ? info.rate : kDefaultRate;
-    } else {
-        if (!r.input.empty()) {
-            if (!loadPicture(r.input, &still, &error)) return failure(error);
-        } else {
-            still = makeTestPicture(r.width ? r.width : kDefaultWidth, r.height ? r.height : kDefaultHeight);
-        }
-        if (!rate.valid()) rate = kDefaultRate;
-        info.width = still.width;
-        info.height = still.height;
-    }
-    const int width = r.width ? r.width : info.width;
-    const int height = r.height ? r.height : info.height;
-    const OutputFormat format = outputFormatFor(r.output);
-    if (format.evenSize && (width % 2 != 0 || height % 2 != 0))
-        return usageError("'" + r.output + "' is H.264 video, which needs an even width and height; the frames are " +
-                          std::to_string(width) + "x" + std::to_string(height) + " (use --size)");
-
-    long limit = -1;  // frames asked for
-    if (r.frames >= 0) limit = r.frames;
-    if (r.seconds >= 0) limit = std::max(1L, std::lround(r.seconds * rate.value()));
-    long expected = limit;  // for the progress bar only: a container's own figures are not exact
-    if (motionInput && info.seconds >= 0) {
-        const long fromInput = std::lround(info.seconds * rate.value());
-        expected = limit < 0 ? fromInput : std::min(limit, fromInput);
-    }
-
-    PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
-
-    PartialOutput output(r.output, format.sequence);
-    if (!output.prepare(&error)) {
-        closePlugin("render", &setup);
-        return failure(error);
-    }
-    VideoDecoder decoder;
-    VideoEncoder encoder;
-    std::unique_ptr<WatchedChild> watchedDecoder, watchedEncoder;
-    if (motionInput) {
-        DecodeRequest request{r.input, r.rate.valid() ? r.rate : kDefaultRate, rate, limit, r.seconds};
-        if (!decoder.start(request, info.width, info.height, &error)) {
-            closePlugin("render", &setup);
-            return failure(error);
-        }
-        watchedDecoder = std::make_unique<WatchedChild>(watcher, decoder.process());
-    }
-    if (!encoder.start(output.target(), format, width, height, rate, &error)) {
-        watchedDecoder.reset();
-        closePlugin("render", &setup);
-        return failure(error);
-    }
-    watchedEncoder = std::make_unique<WatchedChild>(watcher, encoder.process());
-
-    ClipRenderer clip(*setup.session);
-    bool ok = clip.begin(info.width, info.height, width, height, setup.assignments, &error);
-    if (!ok) error = "the plugin: " + error;
-
-    // The frame loop: decode, upload, wait for the frame's moment, process, read back, encode.
-    VideoRenderStats stats;
-    const Clock::duration interval =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate.value()));
-    const OutputAlpha alpha = format.keepsAlpha ? OutputAlpha::Straight : OutputAlpha::OverBlack;
-    const Clock::time_point loopStart = Clock::now();
     Clock::time_point secondProcess, lastProcess;  // the first frame builds the programs, so it is left out
-    bool decoderEnded = !motionInput;
-    ProgressBar progress(expected, !r.quiet);
+};
+
+// The frame loop: decode, upload, wait for the frame's moment, process, read back, encode.
+LoopResult runFrames(const ClipRun& run, VideoRenderStats* stats) {
+    LoopResult result;
+    result.decoderEnded = !run.motionInput;
+    const Clock::duration interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(run.plan.frameSeconds));
+    const OutputAlpha alpha = run.plan.format.keepsAlpha ? OutputAlpha::Straight : OutputAlpha::OverBlack;
+    ProgressBar progress(run.plan.expected, !run.request.quiet);
     Picture frame;
-    long done = 0;
-    while (ok && (limit < 0 || done < limit) && !InterruptWatcher::interrupted()) {
+    bool& ok = result.ok;
+    std::string& error = result.error;
+    long& done = result.done;
+    while (ok && (run.plan.limit < 0 || done < run.plan.limit) && !InterruptWatcher::interrupted()) {
         const Clock::time_point t0 = Clock::now();
-        if (motionInput) {
-            const VideoDecoder::Result got = decoder.read(&frame, &error, &InterruptWatcher::interrupted);
+        if (run.motionInput) {
+            const VideoDecoder::Result got = run.decoder.read(&frame, &error, &InterruptWatcher::interrupted);
             if (got == VideoDecoder::Result::End) {
-                decoderEnded = true;
+                result.decoderEnded = true;
                 break;
             }
             if (got == VideoDecoder::Result::Error) {
@@ -288,44 +217,108 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
             }
         }
         const Clock::time_point t1 = Clock::now();
-        ok = clip.upload(motionInput ? frame : still, &error);
+        ok = run.clip.upload(run.motionInput ? frame : run.still, &error);
         if (!ok) break;
         const Clock::time_point uploaded = Clock::now();
-        if (options.pace && done > 0) sleepUntil(lastProcess + interval);
+        if (run.pace && done > 0) sleepUntil(result.lastProcess + interval);
         const Clock::time_point t2 = Clock::now();
-        lastProcess = t2;
-        if (done == 1) secondProcess = t2;
-        ok = clip.process(&error);
+        result.lastProcess = t2;
+        if (done == 1) result.secondProcess = t2;
+        ok = run.clip.process(&error);
         if (!ok) break;
-        const Picture out = clip.read(alpha);
+        const Picture out = run.clip.read(alpha);
         const Clock::time_point t3 = Clock::now();
-        ok = encoder.write(out, &error, &InterruptWatcher::interrupted);
-        if (!ok) error = "cannot write '" + r.output + "': " + error;
+        ok = run.encoder.write(out, &error, &InterruptWatcher::interrupted);
+        if (!ok) error = "cannot write '" + run.request.output + "': " + error;
         const Clock::time_point t4 = Clock::now();
-        stats.decodeSeconds += seconds(t1 - t0);
-        stats.pluginSeconds += seconds(uploaded - t1) + seconds(t3 - t2);  // the pacing sleep is nobody's time
-        stats.encodeSeconds += seconds(t4 - t3);
+        stats->decodeSeconds += seconds(t1 - t0);
+        stats->pluginSeconds += seconds(uploaded - t1) + seconds(t3 - t2);  // the pacing sleep is nobody's time
+        stats->encodeSeconds += seconds(t4 - t3);
         if (!ok) break;
         ++done;
         progress.update(done);
     }
+    progress.finish();
+    return result;
+}
+
+}  // namespace
+
+int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
+    std::string error;
+    ClipSource source;
+    if (!planClipSource(r, &source, &error)) return usageError(error);
+
+    IgnoreSigpipe sigpipe;
+    InterruptWatcher watcher;  // before the GL context exists, so the driver's threads never take the signals
+
+    // The input, and the plan that follows from it.
+    VideoInfo info;
+    Picture still;
+    if (source.motion) {
+        if (!probeVideo(r.input, source.sequenceRate, &info, &error)) return failure(error);
+    } else if (!source.builtIn) {
+        if (!loadPicture(r.input, &still, &error)) return failure(error);
+    } else {
+        still = makeTestPicture(source.builtInWidth, source.builtInHeight);
+    }
+    const ClipInput input = source.motion ? ClipInput{info.width, info.height, info.rate, info.seconds}
+                                          : ClipInput{still.width, still.height, FrameRate(), -1.0};
+    ClipPlan plan;
+    if (!planClip(r, source, input, &plan, &error)) return usageError(error);
+
+    PluginSetup setup;
+    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
+
+    PartialOutput output(r.output, plan.format.sequence);
+    if (!output.prepare(&error)) {
+        closePlugin("render", &setup);
+        return failure(error);
+    }
+    VideoDecoder decoder;
+    VideoEncoder encoder;
+    std::unique_ptr<WatchedChild> watchedDecoder, watchedEncoder;
+    if (source.motion) {
+        if (!decoder.start(plan.decode, plan.inputWidth, plan.inputHeight, &error)) {
+            closePlugin("render", &setup);
+            return failure(error);
+        }
+        watchedDecoder = std::make_unique<WatchedChild>(watcher, decoder.process());
+    }
+    if (!encoder.start(output.target(), plan.format, plan.width, plan.height, plan.rate, &error)) {
+        watchedDecoder.reset();
+        closePlugin("render", &setup);
+        return failure(error);
+    }
+    watchedEncoder = std::make_unique<WatchedChild>(watcher, encoder.process());
+
+    ClipRenderer clip(*setup.session);
+    VideoRenderStats stats;
+    LoopResult loop;
+    loop.decoderEnded = !source.motion;
+    loop.ok = clip.begin(plan.inputWidth, plan.inputHeight, plan.width, plan.height, setup.assignments, &loop.error);
+    if (!loop.ok) loop.error = "the plugin: " + loop.error;
+    const Clock::time_point loopStart = Clock::now();
+    if (loop.ok) loop = runFrames(ClipRun{r, plan, source.motion, still, decoder, encoder, clip, options.pace}, &stats);
+    bool ok = loop.ok;
+    error = loop.error;
+    const long done = loop.done;
     const std::vector<Assignment> used =
         ok && !r.savePreset.empty() ? clip.values(setup.table) : std::vector<Assignment>();
     clip.end();
-    progress.finish();
 
     // How the children end: the decoder ran to its end or is no longer needed; the encoder gets
     // the end of its input and finishes the file, unless something went wrong.
-    if (ok && !InterruptWatcher::interrupted() && motionInput) {
-        if (decoderEnded) {
+    if (ok && !InterruptWatcher::interrupted() && source.motion) {
+        if (loop.decoderEnded) {
             watchedDecoder->forget();
             ok = decoder.finish(&error);
         }
         watchedDecoder->stop();
         if (ok && done == 0) {
             ok = false;
-            error = "'" + r.input + "' has no video frames" +
-                    std::string(limit < 0 && r.seconds < 0 ? "" : " in the part asked for");
+            error =
+                "'" + r.input + "' has no video frames" + std::string(plan.limit < 0 ? "" : " in the part asked for");
         }
     }
     const Clock::time_point finishStart = Clock::now();
@@ -366,12 +359,9 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure(error);
     if (options.stats) *options.stats = stats;
 
-    if (options.pace && done >= 3) {
-        const double achieved = (done - 2) / seconds(lastProcess - secondProcess);
-        if (achieved < 0.9 * rate.value())
-            std::cerr << "glintary render: note: rendering ran at " << rateText(achieved) << " fps, slower than the "
-                      << rateText(rate.value()) << " fps of the output, so the effect's animation in it runs "
-                      << rateText(rate.value() / achieved) << " times faster than live\n";
+    if (options.pace) {
+        const std::string note = slowRenderingNote(plan.rate, done, seconds(loop.lastProcess - loop.secondProcess));
+        if (!note.empty()) std::cerr << "glintary render: " << note << "\n";
     }
     return 0;
 }

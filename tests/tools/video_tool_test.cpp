@@ -401,6 +401,14 @@ TEST_F(VideoTool, ProgressBarOnlyOnATerminal) {
         }
         close(master);
         EXPECT_TRUE(tool.wait().success()) << shown;
+        // Whether 40 frames keep up with 25 fps depends on the machine's load. When they do not,
+        // the one-line note says so even with --quiet, which turns off the bar only: the note tells
+        // how the file itself came out. It is no part of what this test looks at.
+        const std::size_t note = shown.find("glintary render: note: rendering ran at ");
+        if (note != std::string::npos) {
+            const std::size_t end = shown.find('\n', note);
+            shown.erase(note, end == std::string::npos ? std::string::npos : end + 1 - note);
+        }
         if (c.expectBar) {
             EXPECT_NE(shown.find("/40 ["), std::string::npos) << shown;
             EXPECT_NE(shown.find(" fps"), std::string::npos) << shown;
