@@ -36,21 +36,24 @@ void Glintary::renderGlow(bool withRays) {
         struct BlurPass {
             fx::RenderTarget& target;
             GLuint source;
+            float srcScaleX, srcScaleY;  // used fraction of the source
             float dirX, dirY;
             bool setsThreshold;
             float threshold;
         };
         // Horizontal with the bright-pass, vertical without, then both again at twice the step.
-        // Pass 1 reads the whole input texture, not only its used part.
+        // Pass 1 reads only the used part of the input (a host may hand it in a larger
+        // allocation); the glow targets are used whole.
         const BlurPass passes[] = {
-            {bloomScratch, inputTexture, 1.0f / gw, 0.0f, true, kBrightPassThreshold},
-            {bloomTarget, bloomScratch.texture.id, 0.0f, 1.0f / gh, true, kNoThreshold},
-            {bloomScratch, bloomTarget.texture.id, 2.0f / gw, 0.0f, false, 0.0f},
-            {bloomTarget, bloomScratch.texture.id, 0.0f, 2.0f / gh, false, 0.0f},
+            {bloomScratch, inputTexture, inputMaxU, inputMaxV, 1.0f / gw, 0.0f, true, kBrightPassThreshold},
+            {bloomTarget, bloomScratch.texture.id, 1.0f, 1.0f, 0.0f, 1.0f / gh, true, kNoThreshold},
+            {bloomScratch, bloomTarget.texture.id, 1.0f, 1.0f, 2.0f / gw, 0.0f, false, 0.0f},
+            {bloomTarget, bloomScratch.texture.id, 1.0f, 1.0f, 0.0f, 2.0f / gh, false, 0.0f},
         };
         for (const BlurPass& pass : passes) {
             pass.target.bind();
             blurProgram.bindTexture("uSrc", 0, pass.source);
+            setUniform(blurProgram, "uSrcScale", pass.srcScaleX, pass.srcScaleY);
             setUniform(blurProgram, "uDir", pass.dirX, pass.dirY);
             if (pass.setsThreshold) setUniform(blurProgram, "uThresh", pass.threshold);
             glDrawArrays(GL_TRIANGLES, 0, 3);  // the cell pass left the shared vertex array bound

@@ -2,15 +2,18 @@
 // One direction of a separable 9-tap Gaussian blur, with an optional soft bright-pass applied
 // to every tap before weighting.
 
-uniform sampler2D uSrc;  // texture to blur, unit 0, sampled over its whole range
-uniform vec2 uDir;       // tap step in source texture coordinates
-uniform float uThresh;   // bright-pass threshold on luma; negative turns the bright-pass off
+uniform sampler2D uSrc;    // texture to blur, unit 0
+uniform vec2 uSrcScale;    // used fraction of uSrc: every tap reads uSrc at uv * uSrcScale
+uniform vec2 uDir;         // tap step in vUV coordinates, scaled by uSrcScale like the taps
+uniform float uThresh;     // bright-pass threshold on luma; negative turns the bright-pass off
 
 in vec2 vUV;
 out vec4 fragColor;
 
 vec4 tap(vec2 uv) {
-    vec4 c = texture(uSrc, uv);
+    // A source in a larger allocation than its picture (a host's input) is read only over the
+    // used part; (1, 1) reads the whole texture at exactly the unscaled coordinates.
+    vec4 c = texture(uSrc, uv * uSrcScale);
     if (uThresh >= 0.0) {
         // Same weights as luma() in the library, written out here.
         float l = dot(c.rgb, vec3(0.2126, 0.7152, 0.0722));

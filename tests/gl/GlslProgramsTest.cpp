@@ -288,6 +288,7 @@ TEST_F(GlDrawTest, EveryProgramDrawsIntoAFloatTarget) {
     glUseProgram(blur.id);
     bloomA.bind();
     blur.bindTexture("uSrc", 0, inputTexture);
+    setUniform(blur, "uSrcScale", 1.0f, 1.0f);  // the input is used whole, like the glow targets
     setUniform(blur, "uDir", 1.0f / 8.0f, 0.0f);
     setUniform(blur, "uThresh", 0.3f);
     drawInto(blur, bloomA);

@@ -5,7 +5,7 @@
 namespace model {
 
 Vec4 blurTap(const BlurUniforms& u, const TextureRef& src, Vec2 uv) {
-    Vec4 c = sample(src, uv);
+    Vec4 c = sample(src, uv * u.srcScale);
     if (u.thresh >= 0.0f) {
         // soft bright-pass: nothing at or below the threshold, everything from threshold + 0.25 up
         const float l = dot(c.rgb(), kLumaWeights);

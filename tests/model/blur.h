@@ -14,10 +14,12 @@ constexpr float kBlurWeights[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f,
 struct BlurUniforms {
     Vec2 dir{0.0f, 0.0f};  // uDir: tap step in the source's normalised coordinates
     float thresh = -1.0f;  // uThresh: >= 0 turns the bright-pass on, negative turns it off
+    // uSrcScale: the used fraction of the source; (1, 1) for a source used whole.
+    Vec2 srcScale{1.0f, 1.0f};
 };
 
-// One tap: the source at uv; with the bright-pass on, scaled (alpha too) by
-// k = smoothstep(uThresh, uThresh + 0.25, luma(rgb)).
+// One tap: the source at uv * uSrcScale (taps and offsets alike, so only the used part is read); with the bright-pass
+// on, scaled (alpha too) by k = smoothstep(uThresh, uThresh + 0.25, luma(rgb)).
 Vec4 blurTap(const BlurUniforms& u, const TextureRef& src, Vec2 uv);
 
 // One fragment: tap(vUV) * w0 + sum over i = 1..4 of (tap(vUV + uDir*i*1.5) + tap(vUV - uDir*i*1.5)) * wi,

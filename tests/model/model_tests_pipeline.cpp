@@ -156,7 +156,8 @@ TEST(ModelPipeline, StagesOfAFlatFrame) {
     EXPECT_EQ(p.cmap, IVec2(g.cells.x - 1, 0));
 }
 
-TEST(ModelPipeline, BloomReadsTheWholeAllocatedTexture) {
+TEST(ModelPipeline, BloomReadsOnlyTheUsedPart) {
+    // A black picture in the lower-left quarter of a white allocation.
     InputPicture in = flatInput(16, 16, Vec4(1.0f));
     in.usedWidth = 8;
     in.usedHeight = 8;
@@ -165,11 +166,16 @@ TEST(ModelPipeline, BloomReadsTheWholeAllocatedTexture) {
         for (int i = 0; i < 8; ++i) in.texture.at(i, j) = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
     Params p;
     p.bloom = 1.0f;
-    const FramePrep f = prepareFrame(in, p, 40, 40, 0.5);
+    const FramePrep f = prepareFrame(in, p, 400, 400, 0.5);       // glow 100 x 100
     for (const Vec4& t : f.cellMap.texels) ASSERT_EQ(t.x, 0.0f);  // cell pass: used part only
+    // The chain reaches 0.18 of the glow size along each axis (6 steps in pass 1 or 2, 12 in pass
+    // 3 or 4), so the bloom below 0.8 on both axes reads only the black picture. Reading the
+    // whole allocation would put white there from 0.5 on.
+    const Image bloom = f.bloom();
     float brightest = 0.0f;
-    for (const Vec4& t : f.bloom().texels) brightest = std::max(brightest, t.x);
-    EXPECT_GT(brightest, 0.5f);  // bloom: the white unused part shines through
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) brightest = std::max(brightest, bloom.at(x, y).x);
+    EXPECT_EQ(brightest, 0.0f);
 }
 
 }  // namespace

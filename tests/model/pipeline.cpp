@@ -157,12 +157,13 @@ FramePrep prepareFrame(const InputPicture& in, const Params& p, int W, int H, do
         const int gw = f.glow.x, gh = f.glow.y;
         const Sampler glowSampler{Filter::Linear, Wrap::ClampToEdge};  // RGBA16F targets
         const float fw = static_cast<float>(gw), fh = static_cast<float>(gh);
-        // pass 1: bright-pass + horizontal blur of the whole input texture (no max UV)
-        f.blurUniforms[0] = BlurUniforms{Vec2(1.0f / fw, 0.0f), 0.68f};
-        // pass 2: vertical, threshold off; passes 3 and 4: twice the step, threshold stays off
-        f.blurUniforms[1] = BlurUniforms{Vec2(0.0f, 1.0f / fh), -1.0f};
-        f.blurUniforms[2] = BlurUniforms{Vec2(2.0f / fw, 0.0f), -1.0f};
-        f.blurUniforms[3] = BlurUniforms{Vec2(0.0f, 2.0f / fh), -1.0f};
+        // pass 1: bright-pass + horizontal blur of the used part of the input (its max UV)
+        f.blurUniforms[0] = BlurUniforms{Vec2(1.0f / fw, 0.0f), 0.68f, in.maxUV()};
+        // pass 2: vertical, threshold off; passes 3 and 4: twice the step, threshold stays off;
+        // the glow targets are read whole
+        f.blurUniforms[1] = BlurUniforms{Vec2(0.0f, 1.0f / fh), -1.0f, Vec2(1.0f, 1.0f)};
+        f.blurUniforms[2] = BlurUniforms{Vec2(2.0f / fw, 0.0f), -1.0f, Vec2(1.0f, 1.0f)};
+        f.blurUniforms[3] = BlurUniforms{Vec2(0.0f, 2.0f / fh), -1.0f, Vec2(1.0f, 1.0f)};
         for (int i = 0; i < 4; ++i) {
             const TextureRef src = (i == 0) ? in.ref() : TextureRef{&f.blurPasses[i - 1], glowSampler};
             f.blurPasses[i] = quantizeHalf(renderBlurProgram(f.blurUniforms[i], src, gw, gh));

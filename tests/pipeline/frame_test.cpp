@@ -37,6 +37,12 @@ struct FrameCase {
     void (*configure)(model::Params& p);  // applied to the defaults of a new instance
     Source source = Source::Opaque;
     int frames = 1;  // the last one is compared
+    // The allocation's unused part repeats the picture's edge texels, so reads clamped at the
+    // picture's edge and at the allocation's edge agree, and the frame is compared with the model
+    // of the tight texture: a pass that reads outside the used part, or the used part at the
+    // wrong scale, shows. Otherwise the unused part is transparent black and the model is given
+    // the whole allocation.
+    bool edgePadded = false;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -158,6 +164,23 @@ const FrameCase kFrameCases[] = {
          p.dotSize = 0.035f;
      },
      Source::Opaque, 3},
+    // Bloom and rays from a picture in a larger allocation give the tight texture's frame.
+    {"EdgePaddedAllocationBloomAndRays", 160, 90, 128, 72, 200, 120,
+     [](P& p) {
+         p.bloom = 1.2f;
+         p.lightRays = 1.0f;
+         p.raysX = 0.3f;
+         p.raysY = 0.2f;
+         p.dotSize = 0.04f;
+     },
+     Source::Opaque, 1, true},
+    {"EdgePaddedAllocationOddSizeKeyed", 97, 61, 97, 61, 128, 64,
+     [](P& p) {
+         p.bloom = 1.0f;
+         p.lightRays = 0.8f;
+         p.dotSize = 0.035f;
+     },
+     Source::Keyed, 1, true},
 };
 
 // A structured picture: blocks of random colour (a fifth of them bright enough for the bloom's
@@ -188,7 +211,20 @@ model::Image inputPicture(const FrameCase& c) {
             };
             texture.at(x, y) = model::Vec4(channel(b.x), channel(b.y), channel(b.z), b.w);
         }
+    if (c.edgePadded)
+        for (int y = 0; y < c.allocHeight; ++y)
+            for (int x = 0; x < c.allocWidth; ++x)
+                texture.at(x, y) = texture.at(std::min(x, c.usedWidth - 1), std::min(y, c.usedHeight - 1));
     return texture;
+}
+
+// The picture alone, in a texture of its own size.
+model::InputPicture tightPicture(const model::InputPicture& in) {
+    model::InputPicture tight = in;
+    tight.texture = model::Image(in.usedWidth, in.usedHeight);
+    for (int y = 0; y < in.usedHeight; ++y)
+        for (int x = 0; x < in.usedWidth; ++x) tight.texture.at(x, y) = in.texture.at(x, y);
+    return tight;
 }
 
 // The cell pass's float averages of an RGBA32F input agree with the model's within 1e-5 (the
@@ -277,18 +313,23 @@ TEST_P(WholeFrame, MatchesTheModelPipeline) {
     const std::array<float, 32> values = params.toFfgl();
     for (uint32_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(session->plugin().setParameterFloat(instance, i, values[i]), FF_SUCCESS) << "parameter " << i;
+    // The padded case uploads the whole allocation, then records the picture's size as used.
+    const int uploadWidth = c.edgePadded ? c.allocWidth : c.usedWidth;
+    const int uploadHeight = c.edgePadded ? c.allocHeight : c.usedHeight;
     std::vector<float> pixels;
-    for (int y = 0; y < c.usedHeight; ++y)
-        for (int x = 0; x < c.usedWidth; ++x) {
+    for (int y = 0; y < uploadHeight; ++y)
+        for (int x = 0; x < uploadWidth; ++x) {
             const model::Vec4 t = in.texture.at(x, y);
             pixels.insert(pixels.end(), {t.x, t.y, t.z, t.w});
         }
     host::InputTexture input;
     std::string error;
-    ASSERT_TRUE(input.create(session->gl(), c.usedWidth, c.usedHeight, c.allocWidth, c.allocHeight, GL_RGBA32F,
+    ASSERT_TRUE(input.create(session->gl(), uploadWidth, uploadHeight, c.allocWidth, c.allocHeight, GL_RGBA32F,
                              pixels.data(), GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
         << error;
-    const FFGLTexture record = input.record();
+    FFGLTexture record = input.record();
+    record.Width = static_cast<uint32_t>(c.usedWidth);
+    record.Height = static_cast<uint32_t>(c.usedHeight);
     for (int frame = 0; frame < c.frames; ++frame) ASSERT_EQ(session->processFrame(instance, &record), FF_SUCCESS);
     const std::vector<float> out = session->output(instance).readRgbaF();
     EXPECT_EQ(session->deinstantiate(instance), FF_SUCCESS);
@@ -302,6 +343,7 @@ TEST_P(WholeFrame, MatchesTheModelPipeline) {
         gpu.texels[i] = model::Vec4(out[i * 4], out[i * 4 + 1], out[i * 4 + 2], out[i * 4 + 3]);
 
     // The model.
+    if (c.edgePadded) in = tightPicture(in);
     const model::FramePrep prep = model::prepareFrame(in, params, c.width, c.height, kFirstFrameTime);
     const std::vector<bool> ambiguous = ambiguousCells(prep, in, kCellSlack);
     const auto nearAmbiguousCell = [&](int, int, const model::FinalPixel& p) {

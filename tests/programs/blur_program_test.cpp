@@ -28,6 +28,7 @@ struct BlurCase {
     float stepX, stepY;  // uDir in target texels: (stepX / width, stepY / height)
     float thresh;        // uThresh
     Format target;
+    model::Vec2 srcScale{1.0f, 1.0f};  // uSrcScale: the used fraction of the source
 };
 
 // Failure messages name the case.
@@ -44,6 +45,13 @@ const BlurCase kBlurCases[] = {
     {"PlainDoubleStepHorizontal", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 2, 0, -1.0f, Format::Rgba32F},
     {"PlainDoubleStepVerticalIntoHalfFloat", 20, 14, Format::Rgba16F, false, 1.0f, 20, 14, 0, 2, -1.0f,
      Format::Rgba16F},
+    // Pass 1 on a host's input in a larger allocation: only the used part is read, the taps and
+    // their offsets scaled alike. The noise fills the whole allocation, so a tap read outside
+    // the used part (or at uv unscaled) shows.
+    {"UsedHalfAndThreeQuartersOfInput", 64, 48, Format::Rgba32F, false, 1.3f, 16, 12, 1, 0, 0.68f, Format::Rgba32F,
+     model::Vec2(0.5f, 0.75f)},
+    {"UsedFractionPlainVertical", 40, 32, Format::Rgba32F, false, 1.0f, 15, 12, 0, 1, -1.0f, Format::Rgba16F,
+     model::Vec2(0.75f, 0.5f)},
     // Taps beyond the edges follow the source's wrap mode.
     {"RepeatingSourceWrapsTaps", 12, 10, Format::Rgba32F, true, 1.0f, 12, 10, 2, 0, -1.0f, Format::Rgba32F},
 };
@@ -67,11 +75,13 @@ TEST_P(BlurProgram, MatchesTheModel) {
     model::BlurUniforms u;
     u.dir = model::Vec2(c.stepX / static_cast<float>(c.width), c.stepY / static_cast<float>(c.height));
     u.thresh = c.thresh;
+    u.srcScale = c.srcScale;
 
     progtest::GpuTarget target;
     ASSERT_TRUE(target.ensure(c.width, c.height, c.target, true));
     program->use();
     program->bindTexture("uSrc", 0, src.id());
+    program->set("uSrcScale", u.srcScale.x, u.srcScale.y);
     program->set("uDir", u.dir.x, u.dir.y);
     program->set("uThresh", u.thresh);
     progtest::drawPass(*program, target);
