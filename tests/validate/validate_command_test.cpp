@@ -15,7 +15,7 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-constexpr size_t kAllChecks = 31;
+constexpr size_t kAllChecks = 34;
 
 struct Validation {
     int exitCode = -1;
@@ -130,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "host-habits"},
         BrokenModule{"TakesFloatInputFor255", BROKEN_FLOAT_INPUT, "inputs.formats", "RGBA16F input", "inputs"},
         BrokenModule{"IgnoresUsedSize", BROKEN_IGNORES_USED_SIZE, "inputs.used-size", "is ignored", "inputs"},
-        BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"}),
+        BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"},
+        BrokenModule{"DrawsNothingIntoFramebufferZero", BROKEN_NO_DEFAULT_FRAMEBUFFER,
+                     "host-habits.default-framebuffer", "drawn into framebuffer 0", "host-habits.default-framebuffer"},
+        BrokenModule{"SharesProgramAcrossContexts", BROKEN_SHARED_PROGRAM, "host-habits.two-contexts",
+                     "in context 2 of 2", "host-habits.two-contexts"},
+        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads", "on thread",
+                     "host-habits.two-threads"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
 
 // The crash is named by the call the plugin died in, and the run goes on to the checks after it.
