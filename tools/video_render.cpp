@@ -234,7 +234,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     }
 
     PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
+    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, r.hostGlew, &setup))
+        return *code;
 
     PartialOutput output(r.output, format.sequence);
     if (!output.prepare(&error)) {

@@ -16,6 +16,7 @@ namespace validate {
 
 struct Options {
     double seconds = 10.0;  // how long the leak soak goes on
+    bool hostGlew = true;   // false after --no-host-glew (host::SessionOptions::hostGlew)
 };
 
 // What the units need to know about the module before they drive it.

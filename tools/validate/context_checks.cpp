@@ -24,8 +24,7 @@ constexpr Size kSizes[] = {{96, 54}, {72, 40}};
 
 // Another session on the unit's module: the same loaded copy on a context of its own, with the
 // unit's choice about providing GLEW.
-std::unique_ptr<host::HostSession> openAnother(UnitContext& context, host::SessionOptions options,
-                                               std::string* error) {
+std::unique_ptr<host::HostSession> openAnother(UnitContext& context, host::SessionOptions options, std::string* error) {
     options.hostGlew = context.session->options().hostGlew;
     return host::HostSession::open(context.session->plugin().path(), error, options);
 }
@@ -109,8 +108,8 @@ void runDefaultFramebuffer(UnitContext& context) {
 
     if (!problem.empty()) return context.probe.result(name, Verdict::Fail, problem);
     if (!violations.empty())
-        return context.probe.result(name, Verdict::Fail,
-                                    "drawing into framebuffer 0 broke the context contract: " + firstAndMore(violations));
+        return context.probe.result(
+            name, Verdict::Fail, "drawing into framebuffer 0 broke the context contract: " + firstAndMore(violations));
     context.probe.result(name, Verdict::Pass,
                          "the first frame drawn into framebuffer 0 (the host's window) equals the one drawn into a "
                          "framebuffer object; the context contract held");
