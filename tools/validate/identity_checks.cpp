@@ -136,6 +136,7 @@ void checkInitialise(UnitContext& context) {
 }  // namespace
 
 void runIdentity(UnitContext& context) {
+    checkGlEntryPoints(context);
     checkInfo(context);
     checkExtendedInfo(context);
     checkInitialise(context);
