@@ -46,6 +46,13 @@ std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, c
     return std::nullopt;
 }
 
+void addHostGlewFlag(CLI::App& app, bool* hostGlew) {
+    app.add_flag_callback(
+        "--no-host-glew", [hostGlew] { *hostGlew = false; },
+        "do not load GL entry points through GLEW for a module that relies on its host for that (Linux modules "
+        "linked against the system's GLEW)");
+}
+
 bool parseSize(const std::string& text, int* width, int* height) {
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;

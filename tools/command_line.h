@@ -24,6 +24,10 @@ void setUpCommandParser(CLI::App& app);
 // otherwise the exit code: 0 after printing --help, 2 after one line saying what was wrong.
 std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, const std::vector<std::string>& args);
 
+// --no-host-glew, the same on every command that loads a module: sets *hostGlew to false
+// (host::SessionOptions::hostGlew).
+void addHostGlewFlag(CLI::App& app, bool* hostGlew);
+
 // "WxH" with each side from 1 to 16384.
 bool parseSize(const std::string& text, int* width, int* height);
 

@@ -68,7 +68,7 @@ bool defaultValues(const Parameter& p, std::vector<std::string>* values, std::st
 int runGallery(const std::vector<std::string>& args) {
     std::vector<std::string> inputs, varies, sets;
     std::string output, plugin, preset, sizeText, columnsText;
-    bool quiet = false;
+    bool quiet = false, hostGlew = true;
     CLI::App app(
         "A contact sheet of the effect over INPUT (PNG or JPEG; without INPUT a built-in test picture), one\n"
         "labelled cell per value of one parameter.",
@@ -92,6 +92,7 @@ int runGallery(const std::vector<std::string>& args) {
         ->type_name("FILE.json");
     app.add_flag("-q,--quiet", quiet, "no progress bar");
     app.add_option("--plugin", plugin, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
+    addHostGlewFlag(app, &hostGlew);
     if (const std::optional<int> code = parseCommandLine(app, "gallery", args)) return *code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
@@ -135,7 +136,7 @@ int runGallery(const std::vector<std::string>& args) {
     }
 
     PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("gallery", plugin, preset, sets, &setup)) return *code;
+    if (const std::optional<int> code = setUpPlugin("gallery", plugin, preset, sets, hostGlew, &setup)) return *code;
 
     // The axis: one parameter and its values, each checked like a --set value.
     const std::size_t equals = vary.find('=');

@@ -246,16 +246,18 @@ void writeText(const Report& r, std::ostream& out) {
 int runInfo(const std::vector<std::string>& args) {
     std::string path;
     bool json = false;
+    host::SessionOptions options;
     CLI::App app("Prints the identity, capabilities and parameters of an FFGL 2 plugin module.", "glintary info");
     setUpCommandParser(app);
     app.add_option("--plugin", path, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
     app.add_flag("--json", json, "machine-readable output");
+    addHostGlewFlag(app, &options.hostGlew);
     if (const std::optional<int> code = parseCommandLine(app, "info", args)) return *code;
     if (app.count("--plugin") > 0 && path.empty()) return usageError("info", "--plugin needs a path");
     if (path.empty()) path = defaultPluginPath();
 
     std::string error;
-    std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error);
+    std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
     if (!session) return failure("info", error);
     Report report;
     report.module = path;

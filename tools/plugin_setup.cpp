@@ -8,10 +8,12 @@
 namespace tools {
 
 std::optional<int> setUpPlugin(const char* command, const std::string& pluginPath, const std::string& presetPath,
-                               const std::vector<std::string>& sets, PluginSetup* setup) {
+                               const std::vector<std::string>& sets, bool hostGlew, PluginSetup* setup) {
     std::string error;
     const std::string path = pluginPath.empty() ? defaultPluginPath() : pluginPath;
-    setup->session = host::HostSession::open(path, &error);
+    host::SessionOptions options;
+    options.hostGlew = hostGlew;
+    setup->session = host::HostSession::open(path, &error, options);
     if (!setup->session) return failure(command, error);
     host::PluginModule& plugin = setup->session->plugin();
     if (plugin.initialise() != FF_SUCCESS) {

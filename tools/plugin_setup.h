@@ -21,11 +21,11 @@ struct PluginSetup {
     std::vector<Assignment> assignments;
 };
 
-// Loads and initialises the module, reads its table and resolves the preset and the --set
-// values. Nothing when the plugin is ready; otherwise the exit code after printing the one-line
-// reason prefixed with `command` (1: module or preset file; 2: a --set value).
+// Loads the module (hosting it with `hostGlew`, host::SessionOptions) and initialises it, reads its table and resolves
+// the preset and the --set values. Nothing when the plugin is ready; otherwise the exit code after printing the
+// one-line reason prefixed with `command` (1: module or preset file; 2: a --set value).
 std::optional<int> setUpPlugin(const char* command, const std::string& pluginPath, const std::string& presetPath,
-                               const std::vector<std::string>& sets, PluginSetup* setup);
+                               const std::vector<std::string>& sets, bool hostGlew, PluginSetup* setup);
 
 // Deinitialises the plugin and prints a warning for each broken context-contract rule.
 void closePlugin(const char* command, PluginSetup* setup);

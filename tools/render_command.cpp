@@ -35,7 +35,8 @@ int renderStillRequest(const RenderRequest& r) {
     const int height = r.height ? r.height : input.height;
 
     PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
+    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, r.hostGlew, &setup))
+        return *code;
     ClipRenderer clip(*setup.session);
     Picture output;
     std::vector<Assignment> used;

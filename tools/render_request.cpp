@@ -47,6 +47,7 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     app.add_flag("-q,--quiet", r.quiet, "no progress bar (it shows only on a terminal, for runs over a second)");
     app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")
         ->type_name("PATH");
+    addHostGlewFlag(app, &r.hostGlew);
     if (const std::optional<int> code = parseCommandLine(app, "render", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };

@@ -23,6 +23,7 @@ struct RenderRequest {
     long frames = -1;               // -1: not given
     double seconds = -1.0;          // -1: not given
     bool quiet = false;
+    bool hostGlew = true;  // false after --no-host-glew
 };
 
 // True when the request makes more than one frame: a video or sequence on either side, or

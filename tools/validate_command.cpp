@@ -1,4 +1,4 @@
-// `glintary validate [MODULE] [--strict] [--json] [--seconds N] [--only GROUPS]`: a conformance
+// `glintary validate [MODULE] [--strict] [--json] [--seconds N] [--only GROUPS] [--no-host-glew]`: a conformance
 // check of any FFGL 2 module. Each group of checks runs in a freshly started check process (this program again, with
 // the hidden option --check-unit), on its own GL context: a plugin that crashes ends only that
 // process, and the report names the call it crashed in. A fork would not do: a process that holds
@@ -11,6 +11,7 @@
 #include "validate/probe.h"
 #include "validate/report.h"
 
+#include "host/host_glew.h"
 #include "host/platform.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
         "Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
         "identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
         "stability, output sanity, timing, host habits (call orders, resizing) and input textures.\n"
-        "Every check says pass, warn or fail with what it saw.",
+        "Every check says pass, note, warn or fail with what it saw; a note fails nothing, even with --strict.",
         "glintary validate");
     setUpCommandParser(app);
     app.footer("Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.");
@@ -53,6 +54,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
         ->type_name("GROUPS");
     // The check-process protocol: how this program starts itself for one group of checks. Not for users,
     // so it has no help line.
+    addHostGlewFlag(app, &parsed->options.hostGlew);
     app.add_option("--check-unit", parsed->checkUnit)->group("");
     if (const std::optional<int> code = parseCommandLine(app, "validate", args)) return code;
 
@@ -79,6 +81,18 @@ std::string abnormalEnd(const validate::ProcessOutcome& outcome, const validate:
     // A plugin that ends the process is a crash for its host too; so is a sanitiser's report,
     // which ends a sanitised build with an exit code instead of the signal.
     return "crashed" + during + " (the process ended with " + outcome.ending + ")";
+}
+
+// After --no-host-glew, what a check of a module that relies on host GLEW adds to its crash: why.
+// "" when the host provides GLEW or the module does not rely on it.
+std::string noHostGlewHint(const Arguments& arguments) {
+    std::vector<std::string> needed;
+    std::string error;
+    if (arguments.options.hostGlew || !host::neededLibraries(arguments.module, &needed, &error)) return "";
+    const std::string library = host::systemGlewLibrary(needed);
+    if (library.empty()) return "";
+    return "; the module relies on its host to load GL entry points through GLEW (" + library +
+           "), and --no-host-glew was given";
 }
 
 std::string secondsText(double seconds) {
@@ -118,12 +132,18 @@ int runValidate(const std::vector<std::string>& args) {
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
     // in well under a minute; a plugin that hangs costs five.
     const double timeout = 300.0 + 2.0 * arguments.options.seconds;
+    const std::string crashHint = noHostGlewHint(arguments);
     for (const validate::CheckUnit* selected : units) {
         const validate::CheckUnit& unit = *selected;
-        const validate::ProcessOutcome outcome =
-            validate::runCheckProcess({self, "validate", "--check-unit", unit.name, "--seconds",
-                                       secondsText(arguments.options.seconds), arguments.module},
-                                      timeout);
+        std::vector<std::string> argv = {self,
+                                         "validate",
+                                         "--check-unit",
+                                         unit.name,
+                                         "--seconds",
+                                         secondsText(arguments.options.seconds),
+                                         arguments.module};
+        if (!arguments.options.hostGlew) argv.push_back("--no-host-glew");
+        const validate::ProcessOutcome outcome = validate::runCheckProcess(argv, timeout);
         if (!outcome.started) {
             std::cerr << "glintary validate: cannot start a check process: " << outcome.startError << "\n";
             return 1;
@@ -146,7 +166,7 @@ int runValidate(const std::vector<std::string>& args) {
                 }
             if (!reported) {
                 result.verdict = validate::Verdict::Fail;
-                result.detail = abnormalEnd(outcome, probe);
+                result.detail = abnormalEnd(outcome, probe) + crashHint;
             }
             report.checks.push_back(result);
             if (!arguments.json) {

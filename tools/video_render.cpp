@@ -268,7 +268,8 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     if (!planClip(r, source, input, &plan, &error)) return usageError(error);
 
     PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, &setup)) return *code;
+    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, r.hostGlew, &setup))
+        return *code;
 
     PartialOutput output(r.output, plan.format.sequence);
     if (!output.prepare(&error)) {

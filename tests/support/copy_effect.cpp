@@ -33,15 +33,17 @@ namespace {
 // Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
 enum class Fault {
     none,
-    texture_bound,      // a texture stays bound on unit 0 after every frame
-    program_leak,       // every GL initialisation builds one program nobody deletes
-    default_range,      // "Gain" declares a default outside its own range
-    nan_pixels,         // every output channel is NaN
-    needs_resize,       // draws nothing until resize (23) has been called once
-    object_per_frame,   // every frame creates a texture, freed only with the instance
-    float_input,        // takes float input for 0..255 values (divides it by 255)
-    ignores_used_size,  // samples the whole allocation, not the used part of it
-    input_viewport,     // draws into a viewport of the input's size, not the output's
+    texture_bound,           // a texture stays bound on unit 0 after every frame
+    program_leak,            // every GL initialisation builds one program nobody deletes
+    default_range,           // "Gain" declares a default outside its own range
+    nan_pixels,              // every output channel is NaN
+    needs_resize,            // draws nothing until resize (23) has been called once
+    object_per_frame,        // every frame creates a texture, freed only with the instance
+    float_input,             // takes float input for 0..255 values (divides it by 255)
+    ignores_used_size,       // samples the whole allocation, not the used part of it
+    input_viewport,          // draws into a viewport of the input's size, not the output's
+    shared_program,          // keeps its program in a process-wide static: one context's name used in all
+    no_default_framebuffer,  // takes HostFBO 0 for "no target" and draws nothing
 };
 #if defined(COPY_EFFECT_FAULT)
 constexpr Fault kFault = Fault::COPY_EFFECT_FAULT;
@@ -108,6 +110,10 @@ bool gBrokenShader = false;
 int gBuilds = 0;
 #endif
 
+// Only the shared_program fault uses it: built in the first context that asks, never deleted, and
+// used by every instance in every context after that.
+fx::ShaderProgram gSharedCopy;
+
 const char* const kDescription = kGain ? "Copies its input, scaled by Gain" : "Copies its input";
 
 const fx::PluginDescriptor kDescriptor = {
@@ -132,6 +138,11 @@ public:
         ++gBuilds;
         if (gBrokenShader) fragment = kBrokenFS;
 #endif
+        if constexpr (kFault == Fault::shared_program) {
+            if (gSharedCopy.id == 0 && !gSharedCopy.build(fx::kFullscreenVS, fragment, "passthrough-shared"))
+                return false;
+            return true;
+        }
         if (!copy_.build(fx::kFullscreenVS, fragment, "passthrough-copy")) return false;
         if constexpr (kFault == Fault::program_leak) {
             // A second linked program that only this scope knows: releaseGL cannot delete it.
@@ -171,8 +182,9 @@ public:
             fx::unbindTexture(0);
             perFrame_.push_back(scratch);
         }
-        glUseProgram(copy_.id);
-        copy_.bindTexture("uIn", 0, inputTexture);
+        fx::ShaderProgram& copy = program();
+        glUseProgram(copy.id);
+        copy.bindTexture("uIn", 0, inputTexture);
         if constexpr (kGain) {
             float gain = valueAt(gain_);
             if constexpr (kFault == Fault::float_input) {
@@ -183,7 +195,7 @@ public:
             }
             setUniform("uGain", gain);
         }
-        const GLint maxUV = copy_.uniformLocation("uMaxUV");
+        const GLint maxUV = copy.uniformLocation("uMaxUV");
         if constexpr (kFault == Fault::ignores_used_size) {
             if (maxUV >= 0) glUniform2f(maxUV, 1.0f, 1.0f);  // as if the picture filled its allocation
         } else {
@@ -194,7 +206,7 @@ public:
             glViewport(0, 0, static_cast<GLsizei>(inputWidth), static_cast<GLsizei>(inputHeight));
         }
         if constexpr (kFault == Fault::nan_pixels) setUniform("uZero", 0.0f);
-        drawFullscreen(copy_);  // the framework's draw: output size to "uRes", the shared vertex array
+        drawFullscreen(copy);  // the framework's draw: output size to "uRes", the shared vertex array
         fx::unbindTexture(0);
         glUseProgram(0);
     }
@@ -208,6 +220,7 @@ public:
     // The framework puts the GL state back after renderFrame, so the stray binding goes in after it.
     // Only fault modules override this: the benchmark's frames go straight to the framework.
     FFResult ProcessOpenGL(const FFGLFrame* frame) override {
+        if (kFault == Fault::no_default_framebuffer && frame != nullptr && frame->HostFBO == 0) return FF_SUCCESS;
         const FFResult result = fx::FxPlugin::ProcessOpenGL(frame);
         if (kFault == Fault::texture_bound && result == FF_SUCCESS && stray_ != 0) {
             glBindTexture(GL_TEXTURE_2D, stray_);  // unit 0 is active
@@ -217,8 +230,10 @@ public:
 #endif
 
 private:
+    fx::ShaderProgram& program() { return kFault == Fault::shared_program ? gSharedCopy : copy_; }
+
     void setUniform(const char* name, float value) {
-        const GLint location = copy_.uniformLocation(name);
+        const GLint location = program().uniformLocation(name);
         if (location >= 0) glUniform1f(location, value);
     }
 

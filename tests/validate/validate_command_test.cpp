@@ -15,13 +15,14 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-constexpr size_t kAllChecks = 31;
+constexpr size_t kAllChecks = 35;
 
 struct Validation {
     int exitCode = -1;
     std::string err;
     std::string verdict;
-    std::set<std::string> failed, warned;
+    std::set<std::string> failed, warned, noted;
+    int notesCounted = -1;                                     // counts.note
     std::vector<std::pair<std::string, std::string>> details;  // name, detail of every check
     size_t checks = 0;
 
@@ -50,6 +51,8 @@ Validation validate(const std::string& module, const std::string& options = "--s
         return v;
     }
     v.verdict = report.find("verdict") ? report.find("verdict")->text : "";
+    if (const tools::JsonValue* counts = report.find("counts"))
+        if (const tools::JsonValue* note = counts->find("note")) v.notesCounted = static_cast<int>(note->number);
     const tools::JsonValue* checks = report.find("checks");
     if (checks == nullptr) return v;
     v.checks = checks->items.size();
@@ -58,6 +61,7 @@ Validation validate(const std::string& module, const std::string& options = "--s
         v.details.push_back({name, check.find("detail")->text});
         if (verdict == "fail") v.failed.insert(name);
         if (verdict == "warn") v.warned.insert(name);
+        if (verdict == "note") v.noted.insert(name);
     }
     return v;
 }
@@ -71,6 +75,67 @@ TEST(ValidateCommand, ShippedEffectPassesStrict) {
     EXPECT_EQ(v.checks, kAllChecks);
     EXPECT_NE(v.detailOf("identity.info").find("effect"), std::string::npos);
     EXPECT_NE(v.detailOf("timing.frame").find("1280x720"), std::string::npos);
+    EXPECT_NE(v.detailOf("identity.gl-entry-points").find("loads its own GL entry points"), std::string::npos);
+    EXPECT_EQ(v.notesCounted, 0);
+}
+
+// A module linked against the system's GLEW that never initialises it: the host does, and says
+// so in a note, which passes even with --strict. With --no-host-glew it crashes, and the crash
+// says why.
+TEST(ValidateCommand, GlewReliantModulePassesWithANote) {
+    const Validation v = validate(GLEW_RELIANT);
+    EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
+    EXPECT_EQ(v.verdict, "pass");
+    EXPECT_EQ(v.checks, kAllChecks);
+    EXPECT_TRUE(v.failed.empty()) << v.all();
+    EXPECT_TRUE(v.warned.empty()) << v.all();
+    EXPECT_EQ(v.noted, std::set<std::string>{"identity.gl-entry-points"}) << v.all();
+    EXPECT_EQ(v.notesCounted, 1);
+    EXPECT_NE(v.detailOf("identity.gl-entry-points")
+                  .find("the module relies on its host to load GL entry points through GLEW; this host did"),
+              std::string::npos)
+        << v.all();
+}
+
+TEST(ValidateCommand, GlewReliantModuleCrashesWithTheHintUnderNoHostGlew) {
+    const Validation v = validate(GLEW_RELIANT, "--strict --no-host-glew --only identity,lifecycle");
+    EXPECT_EQ(v.exitCode, 1) << v.all() << v.err;
+    EXPECT_EQ(v.verdict, "fail");
+    EXPECT_EQ(v.warned, std::set<std::string>{"identity.gl-entry-points"}) << v.all();
+    ASSERT_TRUE(v.failed.count("lifecycle.calls")) << v.all();
+    const std::string detail = v.detailOf("lifecycle.calls");
+    EXPECT_NE(detail.find("crashed during"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("relies on its host to load GL entry points through GLEW"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("--no-host-glew was given"), std::string::npos) << detail;
+}
+
+// info and render host the GLEW-reliant module too; each command that loads a module takes
+// --no-host-glew (on a module that loads its own entry points it changes nothing).
+TEST(HostGlew, InfoRenderAndGalleryRunTheModules) {
+    const std::string tool = shellQuote(GLINTARY_TOOL), dir = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        std::string command;
+        const char* outHas;
+    };
+    const Case cases[] = {
+        {"info", "info --plugin " + shellQuote(GLEW_RELIANT), "GLEW Reliant"},
+        {"render",
+         "render -o " + shellQuote(dir + "glew_reliant.png") + " --size 64x36 --plugin " + shellQuote(GLEW_RELIANT),
+         ""},
+        {"info without host GLEW", "info --no-host-glew --plugin " + shellQuote(GLINTARY_MODULE), "Ovrin"},
+        {"render without host GLEW", "render -o " + shellQuote(dir + "ovrin.png") + " --size 64x36 --no-host-glew", ""},
+        {"gallery without host GLEW",
+         "gallery -o " + shellQuote(dir + "sheet.png") + " --vary " + shellQuote("Dot Size=0.003,0.006") +
+             " --size 64x36 --no-host-glew",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tool_test::RunResult result = run(tool + " " + c.command);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(c.outHas), std::string::npos) << result.out;
+    }
 }
 
 struct BrokenModule {
@@ -130,7 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "host-habits"},
         BrokenModule{"TakesFloatInputFor255", BROKEN_FLOAT_INPUT, "inputs.formats", "RGBA16F input", "inputs"},
         BrokenModule{"IgnoresUsedSize", BROKEN_IGNORES_USED_SIZE, "inputs.used-size", "is ignored", "inputs"},
-        BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"}),
+        BrokenModule{"ViewportOfInputSize", BROKEN_INPUT_VIEWPORT, "inputs.sizes", "does not cover", "inputs"},
+        BrokenModule{"DrawsNothingIntoFramebufferZero", BROKEN_NO_DEFAULT_FRAMEBUFFER,
+                     "host-habits.default-framebuffer", "drawn into framebuffer 0", "host-habits.default-framebuffer"},
+        BrokenModule{"SharesProgramAcrossContexts", BROKEN_SHARED_PROGRAM, "host-habits.two-contexts",
+                     "in context 2 of 2", "host-habits.two-contexts"},
+        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads", "on thread",
+                     "host-habits.two-threads"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
 
 // The crash is named by the call the plugin died in, and the run goes on to the checks after it.

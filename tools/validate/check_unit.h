@@ -16,6 +16,7 @@ namespace validate {
 
 struct Options {
     double seconds = 10.0;  // how long the leak soak goes on
+    bool hostGlew = true;   // false after --no-host-glew (host::SessionOptions::hostGlew)
 };
 
 // What the units need to know about the module before they drive it.
@@ -75,6 +76,9 @@ void runInitialiseAgain(UnitContext& context);
 void runShutdownOrder(UnitContext& context);
 void runNoResize(UnitContext& context);
 void runResizeEveryFrame(UnitContext& context);
+void runDefaultFramebuffer(UnitContext& context);
+void runTwoContexts(UnitContext& context);
+void runTwoThreads(UnitContext& context);
 void runInputFormats(UnitContext& context);
 void runInputUsedSize(UnitContext& context);
 void runInputSizes(UnitContext& context);

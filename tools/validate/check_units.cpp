@@ -10,7 +10,10 @@ namespace validate {
 
 const std::vector<CheckUnit>& checkUnits() {
     static const std::vector<CheckUnit> units = {
-        {"identity", {"identity.info", "identity.extended-info", "identity.initialise"}, runIdentity, false},
+        {"identity",
+         {"identity.gl-entry-points", "identity.info", "identity.extended-info", "identity.initialise"},
+         runIdentity,
+         false},
         {"parameters", {"parameters.table", "parameters.colour-triples"}, runParameterTable},
         {"parameter-indices", {"parameters.out-of-range"}, runParameterIndices},
         {"null-records", {"bad-input.null-records"}, runNullRecords},
@@ -32,6 +35,9 @@ const std::vector<CheckUnit>& checkUnits() {
         {"shutdown-order", {"host-habits.shutdown-order"}, runShutdownOrder},
         {"no-resize", {"host-habits.no-resize"}, runNoResize},
         {"resize-every-frame", {"host-habits.resize-every-frame"}, runResizeEveryFrame},
+        {"default-framebuffer", {"host-habits.default-framebuffer"}, runDefaultFramebuffer},
+        {"two-contexts", {"host-habits.two-contexts"}, runTwoContexts},
+        {"two-threads", {"host-habits.two-threads"}, runTwoThreads},
         {"input-formats", {"inputs.formats"}, runInputFormats},
         {"input-used-size", {"inputs.used-size"}, runInputUsedSize},
         {"input-sizes", {"inputs.sizes"}, runInputSizes},
@@ -108,7 +114,9 @@ int runCheckProcessMain(const std::string& unitName, const std::string& modulePa
     Probe probe(probeStream);
     probe.call("load the module and create a GL context");
     std::string error;
-    std::unique_ptr<host::HostSession> session = host::HostSession::open(modulePath, &error);
+    host::SessionOptions sessionOptions;
+    sessionOptions.hostGlew = options.hostGlew;
+    std::unique_ptr<host::HostSession> session = host::HostSession::open(modulePath, &error, sessionOptions);
     if (!session) {
         probe.unusable(error);
         return 1;

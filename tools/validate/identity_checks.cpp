@@ -1,5 +1,5 @@
-// identity.*: the information record (0), the extended record (13) and initialise (34), read the
-// way a host reads them when it scans its plugin folder.
+// identity.*: how the module gets its GL entry points, the information record (0), the extended
+// record (13) and initialise (34), read the way a host reads them when it scans its plugin folder.
 #include "check_unit.h"
 
 #include <cstring>
@@ -13,6 +13,24 @@ std::string boundedText(const char* text, size_t limit, bool* ok) {
     const size_t length = strnlen(text, limit + 1);
     *ok = length <= limit;
     return std::string(text, std::min(length, limit));
+}
+
+// A module linked against the system's GLEW expects its host to initialise it (host_glew.h): a
+// note when this host did, a warning when --no-host-glew kept it from doing so.
+void checkGlEntryPoints(UnitContext& context) {
+    const char* const name = "identity.gl-entry-points";
+    host::HostSession& session = *context.session;
+    if (!session.plugin().reliesOnHostGlew())
+        return context.probe.result(name, Verdict::Pass,
+                                    "the module loads its own GL entry points (it needs no GLEW from its host)");
+    const std::string library = " (" + session.plugin().hostGlewLibrary() + ")";
+    if (session.providedGlew())
+        return context.probe.result(
+            name, Verdict::Note,
+            "the module relies on its host to load GL entry points through GLEW; this host did" + library);
+    context.probe.result(name, Verdict::Warn,
+                         "the module relies on its host to load GL entry points through GLEW" + library +
+                             "; --no-host-glew was given, so this host did not");
 }
 
 void checkInfo(UnitContext& context) {
@@ -118,6 +136,7 @@ void checkInitialise(UnitContext& context) {
 }  // namespace
 
 void runIdentity(UnitContext& context) {
+    checkGlEntryPoints(context);
     checkInfo(context);
     checkExtendedInfo(context);
     checkInitialise(context);

@@ -9,6 +9,7 @@ namespace validate {
 const char* verdictName(Verdict verdict) {
     switch (verdict) {
     case Verdict::Pass: return "pass";
+    case Verdict::Note: return "note";
     case Verdict::Warn: return "warn";
     case Verdict::Fail: return "fail";
     }
@@ -16,7 +17,7 @@ const char* verdictName(Verdict verdict) {
 }
 
 bool parseVerdict(const std::string& text, Verdict* verdict) {
-    for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail}) {
+    for (Verdict v : {Verdict::Pass, Verdict::Note, Verdict::Warn, Verdict::Fail}) {
         if (text == verdictName(v)) {
             *verdict = v;
             return true;
@@ -49,8 +50,9 @@ void writeTextLine(std::ostream& out, const CheckResult& check, size_t width) {
 }
 
 void writeTextSummary(std::ostream& out, const Report& report) {
-    out << report.checks.size() << " checks: " << report.count(Verdict::Pass) << " passed, "
-        << report.count(Verdict::Warn) << " warned, " << report.count(Verdict::Fail) << " failed: ";
+    out << report.checks.size() << " checks: " << report.count(Verdict::Pass) << " passed, ";
+    if (report.count(Verdict::Note) > 0) out << report.count(Verdict::Note) << " noted, ";
+    out << report.count(Verdict::Warn) << " warned, " << report.count(Verdict::Fail) << " failed: ";
     const Verdict overall = report.overall();
     if (overall == Verdict::Fail)
         out << (report.count(Verdict::Fail) == 0 ? "FAIL (warnings fail with --strict)" : "FAIL");
@@ -69,7 +71,8 @@ void writeText(std::ostream& out, const Report& report) {
 
 void writeJson(std::ostream& out, const Report& report) {
     tools::OrderedJson counts;
-    for (Verdict v : {Verdict::Pass, Verdict::Warn, Verdict::Fail}) counts[verdictName(v)] = report.count(v);
+    for (Verdict v : {Verdict::Pass, Verdict::Note, Verdict::Warn, Verdict::Fail})
+        counts[verdictName(v)] = report.count(v);
     tools::OrderedJson checks = tools::OrderedJson::array();
     for (const CheckResult& check : report.checks)
         checks.push_back({{"name", check.name}, {"verdict", verdictName(check.verdict)}, {"detail", check.detail}});

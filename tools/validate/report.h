@@ -8,9 +8,10 @@
 
 namespace validate {
 
-enum class Verdict { Pass, Warn, Fail };
+// Note: worth saying, neither a warning nor a failure (also under --strict).
+enum class Verdict { Pass, Note, Warn, Fail };
 
-const char* verdictName(Verdict verdict);  // "pass", "warn", "fail"
+const char* verdictName(Verdict verdict);  // "pass", "note", "warn", "fail"
 bool parseVerdict(const std::string& text, Verdict* verdict);
 
 struct CheckResult {
@@ -38,7 +39,7 @@ void writeText(std::ostream& out, const Report& report);
 void writeTextHeader(std::ostream& out, const Report& report);
 void writeTextLine(std::ostream& out, const CheckResult& check, size_t width);
 void writeTextSummary(std::ostream& out, const Report& report);
-// {"module", "plugin", "strict", "verdict", "counts": {"pass", "warn", "fail"},
+// {"module", "plugin", "strict", "verdict", "counts": {"pass", "note", "warn", "fail"},
 //  "checks": [{"name", "verdict", "detail"}, ...]}
 void writeJson(std::ostream& out, const Report& report);
 
