@@ -1,0 +1,237 @@
+// glintary-live under Xvfb with real input (xdotool, our own XDND sender) and screen captures,
+// checked against `glintary render` of the same module, input, size and settings.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "checkerboard.h"
+#include "live_window.h"
+#include "picture.h"
+#include "tests/host/test_support.h"
+#include "tests/tools/tool_process.h"
+
+namespace {
+
+using host_test::shellQuote;
+using live_test::LiveWindow;
+using live_test::Rect;
+
+// Twinkle Speed and Halo Ring follow the plugin's clock; at 0 the picture does not depend on time.
+const char* const kStill = R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0}})";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// `glintary render` over the test picture at 640x360 with the preset and --set values.
+tools::Picture render(const tool_test::TempDir& dir, const std::string& preset, const std::string& sets) {
+    const std::string out = dir.path("render.png");
+    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360 --preset " +
+                                                  shellQuote(preset) + sets + " -o " + shellQuote(out));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    tools::Picture picture;
+    std::string error;
+    EXPECT_TRUE(tools::loadPicture(out, &picture, &error)) << error;
+    return picture;
+}
+
+// The straight-alpha picture over the window's checkerboard, as the window composites it.
+tools::Picture overChecker(const tools::Picture& p) {
+    tools::Picture out = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* s = p.pixel(x, y);
+            const uint8_t* back = live::checkerColour(x, y);
+            uint8_t* d = out.pixel(x, y);
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + back[c] * (255 - s[3]) + 127) / 255);
+            d[3] = 255;
+        }
+    return out;
+}
+
+tools::Picture crop(const tools::Picture& screen, const Rect& r) {
+    tools::Picture out;
+    out.width = r.w;
+    out.height = r.h;
+    out.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+    for (int y = 0; y < r.h && r.y + y < screen.height; ++y)
+        for (int x = 0; x < r.w && r.x + x < screen.width; ++x) {
+            const uint8_t* s = screen.pixel(r.x + x, r.y + y);
+            std::copy_n(s, 3, out.pixel(x, y));
+            out.pixel(x, y)[3] = 255;
+        }
+    return out;
+}
+
+// The output area at 1:1 on the screen.
+tools::Picture outputOnScreen(LiveWindow& window) {
+    EXPECT_TRUE(window.click("1:1"));
+    live_test::pause(400);  // a few frames at the new scale
+    Rect r;
+    EXPECT_TRUE(window.rect("output", &r));
+    EXPECT_EQ(r.w, 640);
+    EXPECT_EQ(r.h, 360);
+    return crop(window.capture(), r);
+}
+
+void expectSame(const tools::Picture& screen, const tools::Picture& expected) {
+    ASSERT_EQ(screen.width, expected.width);
+    ASSERT_EQ(screen.height, expected.height);
+    const tool_test::Difference d = tool_test::compareRgba(screen.rgba, expected.rgba, 2);
+    EXPECT_EQ(d.above, 0) << "largest difference " << d.maximum << "/255";
+}
+
+// A value of the preset file written by the window (Ctrl+S).
+nlohmann::json presetValues(const std::string& path) {
+    const nlohmann::json json = nlohmann::json::parse(readText(path), nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << path;
+    return json.is_object() ? json.value("parameters", nlohmann::json::object()) : nlohmann::json::object();
+}
+
+class LiveWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeText(still, kStill); }
+    tool_test::TempDir dir;
+    const std::string still = dir.path("still.json");
+};
+
+TEST_F(LiveWindowTest, OutputAtOneToOneEqualsRenderOverTheCheckerboard) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    expectSame(outputOnScreen(window), overChecker(render(dir, still, "")));
+    EXPECT_EQ(window.close(), 0);
+}
+
+TEST_F(LiveWindowTest, ChoosingGoldInThePaletteComboGivesRendersGold) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Palette"));
+    ASSERT_TRUE(window.click("Palette/Gold"));
+    expectSame(outputOnScreen(window), overChecker(render(dir, still, " --set Palette=Gold")));
+    EXPECT_EQ(window.close(), 0);
+}
+
+TEST_F(LiveWindowTest, DraggedSliderMovesOnlyItsValueInTheSavedPreset) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect gap;
+    ASSERT_TRUE(window.rect("Gap", &gap));
+    const std::string y = std::to_string(gap.centreY());
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 3) + " " + y + " sleep 0.1 mousedown 1 "
+                               "sleep 0.4 mousemove " + std::to_string(gap.x + gap.w / 3 + 60) + " " + y +
+                               " sleep 0.4 mouseup 1"));
+    const std::string saved = dir.path("saved.json");
+    ASSERT_TRUE(window.key("ctrl+a"));  // nothing: Ctrl+A is no shortcut
+    ASSERT_TRUE(window.key("ctrl+s"));
+    ASSERT_TRUE(window.key("ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+
+    const std::string reference = dir.path("reference.json");
+    host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --preset " +
+                                            shellQuote(still) + " --save-preset " + shellQuote(reference) + " -o " +
+                                            shellQuote(dir.path("r.png")));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json moved = presetValues(saved), expected = presetValues(reference);
+    ASSERT_TRUE(moved.contains("Gap"));
+    EXPECT_GT(moved["Gap"].get<double>(), expected["Gap"].get<double>() + 0.01);
+    moved.erase("Gap");
+    expected.erase("Gap");
+    EXPECT_EQ(moved, expected);
+}
+
+TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect size;
+    ASSERT_TRUE(window.rect("Dot Size", &size));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(size.centreX()) + " " + std::to_string(size.centreY()) +
+                               " sleep 0.2 keydown ctrl sleep 0.3 click 1 sleep 0.3 keyup ctrl"));
+    live_test::pause(200);
+    ASSERT_TRUE(window.key("ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type("0.0125"));
+    ASSERT_TRUE(window.key("Return"));
+    const std::string saved = dir.path("typed.json");
+    ASSERT_TRUE(window.key("ctrl+s ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(presetValues(saved).value("Dot Size", -1.0f), 0.0125f);
+}
+
+TEST_F(LiveWindowTest, SnapshotIsWrittenAtTheInputsFullSize) {
+    tools::Picture input = tools::makeTestPicture(800, 450);
+    std::string error;
+    ASSERT_TRUE(tools::writePng(dir.path("input.png"), input, &error)) << error;
+    LiveWindow window({dir.path("input.png"), "--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.key("s"));
+    ASSERT_TRUE(window.waitForOutput("snapshot saved")) << window.output();
+    ASSERT_TRUE(window.key("F1"));  // the help overlay, then fullscreen and back: nothing crashes
+    Rect help;
+    EXPECT_TRUE(window.rect("help", &help));
+    ASSERT_TRUE(window.key("F1 f f"));
+    EXPECT_EQ(window.close(), 0);
+    tools::Picture snapshot;
+    ASSERT_TRUE(tools::loadPicture(dir.path("glintary-live-0001.png"), &snapshot, &error)) << error;
+    EXPECT_EQ(snapshot.width, 800);
+    EXPECT_EQ(snapshot.height, 450);
+}
+
+TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    const std::string gold = dir.path("gold.json");
+    writeText(gold, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Palette": "Gold"}})");
+    Rect output;
+    ASSERT_TRUE(window.rect("output", &output));
+    const host_test::RunResult drop = host_test::run(
+        "DISPLAY=" + window.display() + " " + XDND_SENDER + " " + shellQuote(gold) + " " +
+        std::to_string(output.centreX()) + " " + std::to_string(output.centreY()));
+    EXPECT_EQ(drop.exitCode, 0) << drop.err;
+    ASSERT_TRUE(window.waitForOutput("preset applied: " + gold)) << window.output();
+    expectSame(outputOnScreen(window), overChecker(render(dir, gold, "")));
+    EXPECT_EQ(window.close(), 0);
+}
+
+// Inputs that cannot be used: a status line, the test picture (or no module), and exit 0.
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    const char* status;
+};
+
+class LiveBadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(LiveBadInputTest, ShowsAStatusLineAndExitsCleanly) {
+    tool_test::TempDir dir;
+    writeText(dir.path("broken.mp4"), "not a video at all");
+    writeText(dir.path("broken.so"), "not a module");
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) args.push_back(a.rfind("@", 0) == 0 ? dir.path(a.substr(1)) : a);
+    LiveWindow window(args, dir.dir(), false);
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput(GetParam().status)) << window.output();
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LiveBadInputTest,
+    ::testing::Values(BadInput{"MissingPicture", {"@missing.png"}, "cannot read"},
+                      BadInput{"UnreadableModule", {"--plugin", "@broken.so"}, "broken.so"},
+                      BadInput{"NoCamera", {"--camera", "/dev/video-none"}, "showing the test picture"},
+                      BadInput{"BrokenVideo", {"@broken.mp4"}, "showing the test picture"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+}  // namespace
