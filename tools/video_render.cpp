@@ -244,7 +244,7 @@ int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
     VideoEncoder encoder;
     std::unique_ptr<WatchedChild> watchedDecoder, watchedEncoder;
     if (motionInput) {
-        DecodeRequest request{r.input, r.rate.valid() ? r.rate : kDefaultRate, rate, limit, r.seconds};
+        DecodeRequest request{r.input, r.rate.valid() ? r.rate : kDefaultRate, rate, limit, r.seconds, {}, false};
         if (!decoder.start(request, info.width, info.height, &error)) {
             closePlugin("render", &setup);
             return failure(error);

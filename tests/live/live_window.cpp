@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -161,8 +162,11 @@ tools::Picture LiveWindow::capture() {
     const std::string path = layoutPath_ + ".capture.png";
     tools::Picture picture;
     std::string error;
-    if (std::system(("import -display " + display_ + " -window root " + path).c_str()) == 0)
+    if (std::system(("import -display " + display_ + " -window root " + path).c_str()) != 0)
+        error = "import failed";
+    else
         tools::loadPicture(path, &picture, &error);
+    if (!error.empty()) std::fprintf(stderr, "capture: %s\n", error.c_str());
     return picture;
 }
 

@@ -205,6 +205,51 @@ TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
     EXPECT_EQ(window.close(), 0);
 }
 
+// A video and an image sequence play, and loop: ten frames at 25 per second are over in 0.4 s, so
+// the picture still changing more than a second later means the input started again.
+struct MovingInput {
+    const char* name;
+    const char* file;  // opened as given; the test makes it first
+};
+
+class LiveMovingInputTest : public ::testing::TestWithParam<MovingInput> {};
+
+TEST_P(LiveMovingInputTest, PlaysAndLoops) {
+    tool_test::TempDir dir;
+    const std::string path = dir.path(GetParam().file);
+    // ffmpeg's test source: an H.264 video, or numbered PNG pictures.
+    const host_test::RunResult made =
+        host_test::run("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x90:rate=25 -frames:v 10 " +
+                       shellQuote(path));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    writeText(dir.path("still.json"), kStill);
+    LiveWindow window({path, "--preset", dir.path("still.json")}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput("input: " + path)) << window.output();
+    Rect r;
+    ASSERT_TRUE(window.rect("output", &r));
+    live_test::pause(1000);
+    const tools::Picture first = crop(window.capture(), r);
+    long changed = 0;
+    for (int i = 0; i < 5 && changed <= 100; ++i) {
+        live_test::pause(150);
+        changed = tool_test::compareRgba(first.rgba, crop(window.capture(), r).rgba, 8).above;
+    }
+    EXPECT_GT(changed, 100) << "the picture stopped moving";
+    EXPECT_EQ(window.close(), 0) << window.output();
+    EXPECT_EQ(window.output().find("holds no frames"), std::string::npos) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LiveMovingInputTest,
+                         ::testing::Values(MovingInput{"Video", "clip.mp4"}, MovingInput{"Sequence", "frame_%03d.png"}),
+                         [](const ::testing::TestParamInfo<MovingInput>& info) { return std::string(info.param.name); });
+
+TEST(LiveCommandTest, GlintaryLiveRunsTheWindowProgramBesideTheTool) {
+    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " live --help");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("--layout-file"), std::string::npos) << r.out;
+}
+
 // Inputs that cannot be used: a status line, the test picture (or no module), and exit 0.
 struct BadInput {
     const char* name;

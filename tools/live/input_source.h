@@ -1,7 +1,7 @@
 // What the window feeds the plugin: the built-in test picture, a PNG or JPEG, or a video or image
 // sequence that loops. Video is decoded by ffmpeg (as `render` decodes it) on a reader thread that
 // keeps a small queue, paced at the video's own rate, so decoding never blocks the window. An input
-// that cannot be read leaves the test picture and a one-line reason for the status bar.
+// that cannot be read, or no camera, leaves the test picture and a one-line reason for the status bar.
 #pragma once
 
 #include <atomic>
@@ -25,6 +25,8 @@ public:
     // Opens `path` ("" for the test picture of testWidth x testHeight). False and *error when it
     // cannot be read; the source then holds the test picture.
     bool open(const std::string& path, int testWidth, int testHeight, std::string* error);
+    // A camera (a video4linux device on Linux, through ffmpeg); it is not looped and not paced.
+    bool openCamera(const std::string& device, int testWidth, int testHeight, std::string* error);
     void close();
 
     // The newest frame since the last call, if there is one.
@@ -38,7 +40,8 @@ public:
     bool moving() const { return reader_.joinable(); }
 
 private:
-    void read(std::string path, double rate);
+    bool openMoving(const std::string& path, const std::string& inputFormat, std::string* why);
+    void read(std::string path, std::string inputFormat, double rate);
 
     std::string path_;
     int width_ = 0, height_ = 0;

@@ -88,6 +88,8 @@ private:
     void setStatus(const std::string& line, bool error);
     void loadModule(const std::string& path, bool keepValues);
     void openInput(const std::string& path);
+    void openCamera(const std::string& device);
+    void makeInputTexture();  // of the input's size, filled by uploadFrame()
     void openFile(const std::string& path);  // a drop or Ctrl+O: preset, picture or video
     void applyPreset(const std::string& path);
     void savePreset(const std::string& path);
@@ -208,6 +210,18 @@ void LiveApp::openInput(const std::string& path) {
     std::string error;
     if (!input_.open(path, previewWidth_, previewHeight_, &error)) setStatus(error, true);
     else if (!path.empty()) setStatus("input: " + path, false);
+    makeInputTexture();
+}
+
+void LiveApp::openCamera(const std::string& device) {
+    std::string error;
+    if (!input_.openCamera(device, previewWidth_, previewHeight_, &error)) setStatus(error, true);
+    else setStatus("camera: " + device, false);
+    makeInputTexture();
+}
+
+void LiveApp::makeInputTexture() {
+    std::string error;
     inputTexture_.release();
     if (!inputTexture_.create(gl_, input_.width(), input_.height(), input_.width(), input_.height(), GL_RGBA8,
                               nullptr, GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
@@ -569,7 +583,7 @@ int LiveApp::run() {
     previewWidth_ = options_.width;
     previewHeight_ = options_.height;
     loadModule(modulePath(), false);
-    if (!options_.camera.empty()) openInput(options_.camera);
+    if (!options_.camera.empty()) openCamera(options_.camera);
     else openInput(options_.input);
     if (!options_.preset.empty()) applyPreset(options_.preset);
 
