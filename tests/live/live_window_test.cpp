@@ -9,6 +9,7 @@
 
 #include "checkerboard.h"
 #include "live_window.h"
+#include "ffmpeg_video.h"
 #include "picture.h"
 #include "tests/host/test_support.h"
 #include "tests/tools/tool_process.h"
@@ -170,7 +171,8 @@ TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
     EXPECT_EQ(presetValues(saved).value("Dot Size", -1.0f), 0.0125f);
 }
 
-TEST_F(LiveWindowTest, SnapshotIsWrittenAtTheInputsFullSize) {
+// S saves the output at the input's full size; R records the preview in real time.
+TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
     tools::Picture input = tools::makeTestPicture(800, 450);
     std::string error;
     ASSERT_TRUE(tools::writePng(dir.path("input.png"), input, &error)) << error;
@@ -178,6 +180,10 @@ TEST_F(LiveWindowTest, SnapshotIsWrittenAtTheInputsFullSize) {
     ASSERT_TRUE(window.started()) << window.output();
     ASSERT_TRUE(window.key("s"));
     ASSERT_TRUE(window.waitForOutput("snapshot saved")) << window.output();
+    ASSERT_TRUE(window.key("r"));
+    live_test::pause(1000);
+    ASSERT_TRUE(window.key("r"));
+    ASSERT_TRUE(window.waitForOutput("recording saved")) << window.output();
     ASSERT_TRUE(window.key("F1"));  // the help overlay, then fullscreen and back: nothing crashes
     Rect help;
     EXPECT_TRUE(window.rect("help", &help));
@@ -187,6 +193,14 @@ TEST_F(LiveWindowTest, SnapshotIsWrittenAtTheInputsFullSize) {
     ASSERT_TRUE(tools::loadPicture(dir.path("glintary-live-0001.png"), &snapshot, &error)) << error;
     EXPECT_EQ(snapshot.width, 800);
     EXPECT_EQ(snapshot.height, 450);
+    tools::VideoInfo recording;
+    ASSERT_TRUE(tools::probeVideo(dir.path("glintary-live-0001.mp4"), tools::FrameRate{25, 1}, &recording, &error))
+        << error;
+    EXPECT_EQ(recording.width, 640);
+    EXPECT_EQ(recording.height, 360);
+    // About 1.4 s between the two key presses (each key is held 0.3 s), at 25 frames per second.
+    EXPECT_GE(recording.seconds, 1.0);
+    EXPECT_LE(recording.seconds, 3.0);
 }
 
 TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
@@ -243,6 +257,30 @@ TEST_P(LiveMovingInputTest, PlaysAndLoops) {
 INSTANTIATE_TEST_SUITE_P(Inputs, LiveMovingInputTest,
                          ::testing::Values(MovingInput{"Video", "clip.mp4"}, MovingInput{"Sequence", "frame_%03d.png"}),
                          [](const ::testing::TestParamInfo<MovingInput>& info) { return std::string(info.param.name); });
+
+// --watch: a rebuilt module replaces the running one (values kept by name); a module that fails
+// to load leaves the last good one running and says why.
+TEST(LiveWatchTest, SwapsToTheRebuiltModuleAndKeepsTheLastGoodOne) {
+    tool_test::TempDir dir;
+    const std::string module = dir.path("module.so");
+    ASSERT_EQ(host_test::run("cp " + shellQuote(GLINTARY_MODULE) + " " + shellQuote(module)).exitCode, 0);
+    LiveWindow window({"--plugin", module, "--watch"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect r;
+    ASSERT_TRUE(window.rect("Palette", &r));
+
+    ASSERT_EQ(host_test::run("cp " + shellQuote(FX_TEST_PLUGIN) + " " + shellQuote(module)).exitCode, 0);
+    ASSERT_TRUE(window.waitForOutput("loaded the changed module " + module)) << window.output();
+    EXPECT_TRUE(window.rect("Amount", &r)) << "the panel shows the new module's parameters";
+    EXPECT_TRUE(window.rect("Label", &r));
+    live_test::pause(300);
+    EXPECT_FALSE(window.rect("Palette", &r, 0)) << "the old module's parameters are gone";
+
+    writeText(module, "not a module any more");
+    ASSERT_TRUE(window.waitForOutput("cannot load the new module, keeping the last one: ")) << window.output();
+    EXPECT_TRUE(window.rect("Amount", &r, 0));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
 
 TEST(LiveCommandTest, GlintaryLiveRunsTheWindowProgramBesideTheTool) {
     const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " live --help");

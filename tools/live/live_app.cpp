@@ -203,7 +203,7 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     }
     plugin_->apply(carried);
     haveOutput_ = false;
-    if (keepValues) setStatus("loaded " + options_.plugin + " again (" + path + ")", false);
+    if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
 }
 
 void LiveApp::openInput(const std::string& path) {
@@ -582,7 +582,9 @@ int LiveApp::run() {
 
     previewWidth_ = options_.width;
     previewHeight_ = options_.height;
-    loadModule(modulePath(), false);
+    std::string first = modulePath();
+    if (options_.watch && !watcher_.copyNow(&first, &error)) setStatus(error, true);
+    loadModule(first, false);
     if (!options_.camera.empty()) openCamera(options_.camera);
     else openInput(options_.input);
     if (!options_.preset.empty()) applyPreset(options_.preset);

@@ -43,6 +43,11 @@ bool ModuleWatcher::poll(std::string* copy, std::string* error) {
     }
     if (current.empty() || current == loaded_ || now - seenAt_ < kQuiet) return false;
     loaded_ = current;
+    copyNow(copy, error);  // *copy, or *error saying why there is none
+    return true;
+}
+
+bool ModuleWatcher::copyNow(std::string* copy, std::string* error) {
     // A fresh name each time, in the system's temporary directory.
     const std::filesystem::path directory = std::filesystem::temp_directory_path();
     const auto tag = std::chrono::system_clock::now().time_since_epoch().count();
@@ -55,7 +60,7 @@ bool ModuleWatcher::poll(std::string* copy, std::string* error) {
     } while (std::filesystem::exists(target, failed));
     if (!std::filesystem::copy_file(path_, target, failed)) {
         *error = "cannot copy '" + path_ + "' for loading: " + failed.message();
-        return true;
+        return false;
     }
     copies_.push_back(target.string());
     *copy = target.string();

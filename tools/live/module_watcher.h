@@ -19,6 +19,9 @@ public:
     // Call once a frame. True when the file changed and then stayed the same for a while; *copy is
     // then the path of a fresh copy to load (or *error says why there is none).
     bool poll(std::string* copy, std::string* error);
+    // A fresh copy of the file as it is now (the first load: the file itself is never loaded, so a
+    // rebuild writing into it cannot disturb the running module). False and *error on failure.
+    bool copyNow(std::string* copy, std::string* error);
     const std::string& path() const { return path_; }
 
 private:
