@@ -141,6 +141,10 @@ private:
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;
     double pluginMs_ = 0.0;
+    // For the summary line at exit: window frames, processed frames and their summed times.
+    long windowFrames_ = 0, pluginFrames_ = 0;
+    double pluginWallSum_ = 0.0, pluginGpuSum_ = 0.0;
+    long pluginGpuCount_ = 0;
     bool haveOutput_ = false;
 #ifdef GLINTARY_TOOL_VIDEO
     std::unique_ptr<tools::VideoEncoder> recorder_;
@@ -472,8 +476,10 @@ void LiveApp::drawStatus() {
     const ImGuiIO& io = ImGui::GetIO();
     const double gpu = plugin_ ? plugin_->gpuMilliseconds() : -1.0;
     char rates[160];
-    std::snprintf(rates, sizeof rates, "plugin %.1f ms (GPU %.1f ms), %.0f/s | window %.0f/s%s%s", pluginMs_, gpu,
-                  pluginMs_ > 0 ? 1000.0 / pluginMs_ : 0.0, io.Framerate, paused_ ? " | paused" : "",
+    // The call's wall time is what the plugin costs the host's thread; on a CPU driver the GPU
+    // time (the timer query) is most of the frame.
+    std::snprintf(rates, sizeof rates, "plugin %.1f ms a call, %.1f ms GPU | window %.0f frames/s%s%s", pluginMs_, gpu,
+                  io.Framerate, paused_ ? " | paused" : "",
 #ifdef GLINTARY_TOOL_VIDEO
                   recorder_ ? " | recording" : ""
 #else
@@ -589,6 +595,7 @@ int LiveApp::run() {
     else openInput(options_.input);
     if (!options_.preset.empty()) applyPreset(options_.preset);
 
+    const auto started = std::chrono::steady_clock::now();
     while (!glfwWindowShouldClose(window_) && !quit_) {
         glfwPollEvents();
         for (const std::string& path : drops_) openFile(path);
@@ -611,6 +618,8 @@ int LiveApp::run() {
                 pluginMs_ = pluginMs_ == 0.0 ? plugin_->wallMilliseconds()
                                              : 0.9 * pluginMs_ + 0.1 * plugin_->wallMilliseconds();
                 panel_.releaseEvents(*plugin_);
+                ++pluginFrames_;
+                pluginWallSum_ += plugin_->wallMilliseconds();
             } else if (status_ != error) {
                 setStatus(error, true);
             }
@@ -619,6 +628,11 @@ int LiveApp::run() {
                 setStatus("the plugin broke the GL context contract: " + line, true);
         }
         recordFrame();
+        if (plugin_ && plugin_->gpuMilliseconds() >= 0.0 && pluginFrames_ > pluginGpuCount_) {
+            pluginGpuSum_ += plugin_->gpuMilliseconds();  // the last answer, once per processed frame
+            ++pluginGpuCount_;
+        }
+        ++windowFrames_;
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -640,6 +654,15 @@ int LiveApp::run() {
 #ifdef GLINTARY_TOOL_VIDEO
     if (recorder_) toggleRecording();
 #endif
+    // One summary line, for the benchmark and for authors comparing builds.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char summary[200];
+    std::snprintf(summary, sizeof summary,
+                  "%.1f s: window %.1f frames/s; plugin %.1f frames/s, %.1f ms a call (wall), %.1f ms (GPU)", seconds,
+                  windowFrames_ / seconds, pluginFrames_ / seconds,
+                  pluginFrames_ ? pluginWallSum_ / pluginFrames_ : 0.0,
+                  pluginGpuCount_ ? pluginGpuSum_ / pluginGpuCount_ : 0.0);
+    std::cout << "glintary-live: " << summary << std::endl;
     input_.close();
     inputTexture_.release();
     plugin_.reset();
