@@ -141,16 +141,15 @@ bool LiveWindow::click(const std::string& label) {
     Rect r;
     if (!rect(label, &r)) return false;
     return xdotool("mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY()) +
-                   " sleep 0.2 click 1") &&
+                   " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1") &&
            (pause(150), true);
 }
 
-// Each key is held for a while: the window may draw only a few frames a second on a CPU driver,
-// and a text field sees a key only when it is down during a frame.
+// Each key is held for a moment, as a person types (the window also takes taps shorter than a frame).
 bool LiveWindow::key(const std::string& keys) {
     std::istringstream each(keys);
     std::string k, command;
-    while (each >> k) command += " keydown " + k + " sleep 0.3 keyup " + k + " sleep 0.1";
+    while (each >> k) command += " keydown " + k + " sleep 0.1 keyup " + k + " sleep 0.1";
     return xdotool(command) && (pause(150), true);
 }
 
@@ -183,8 +182,12 @@ bool LiveWindow::waitForOutput(const std::string& text, int timeoutMs) {
 
 int LiveWindow::close() {
     if (program_ <= 0) return -1;
-    key("Escape");
-    const int code = waitFor(program_, 10000);
+    // Esc again if the first press went to a text field that had just let go of the keyboard.
+    int code = -1;
+    for (int attempt = 0; attempt < 3 && code == -1; ++attempt) {
+        key("Escape");
+        code = waitFor(program_, 3000);
+    }
     if (code == -1) stop(&program_);
     program_ = -1;
     return code;

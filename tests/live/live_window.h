@@ -34,6 +34,7 @@ public:
     bool rect(const std::string& label, Rect* out, int timeoutMs = 5000);
     // xdotool with these arguments on this display; true when it succeeded.
     bool xdotool(const std::string& arguments);
+    // Presses and releases the left button over the widget, held as a person holds it.
     bool click(const std::string& label);
     bool key(const std::string& keys);  // e.g. "ctrl+s", "Escape"
     bool type(const std::string& text);

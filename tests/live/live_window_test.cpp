@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -72,22 +73,39 @@ tools::Picture crop(const tools::Picture& screen, const Rect& r) {
     return out;
 }
 
-// The output area at 1:1 on the screen.
-tools::Picture outputOnScreen(LiveWindow& window) {
+// Switches the view to 1:1 and waits until the window shows it.
+Rect oneToOne(LiveWindow& window) {
     EXPECT_TRUE(window.click("1:1"));
-    live_test::pause(400);  // a few frames at the new scale
     Rect r;
-    EXPECT_TRUE(window.rect("output", &r));
+    for (int i = 0; i < 100 && !(window.rect("output", &r) && r.w == 640); ++i) live_test::pause(50);
     EXPECT_EQ(r.w, 640);
     EXPECT_EQ(r.h, 360);
-    return crop(window.capture(), r);
+    return r;
 }
 
-void expectSame(const tools::Picture& screen, const tools::Picture& expected) {
-    ASSERT_EQ(screen.width, expected.width);
-    ASSERT_EQ(screen.height, expected.height);
-    const tool_test::Difference d = tool_test::compareRgba(screen.rgba, expected.rgba, 2);
-    EXPECT_EQ(d.above, 0) << "largest difference " << d.maximum << "/255";
+// The output area at 1:1 on the screen (within `part` of it) becomes `expected` within 2/255 per
+// channel. The window may draw only a frame or two a second on a loaded machine, so the screen is
+// captured until it matches or ten seconds have passed.
+void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rect part = Rect{0, 0, 640, 360}) {
+    const Rect output = oneToOne(window);
+    const Rect area{output.x + part.x, output.y + part.y, part.w, part.h};
+    const tools::Picture wanted = crop(expected, part);
+    tool_test::Difference d;
+    tools::Picture screen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        screen = window.capture();
+        d = tool_test::compareRgba(crop(screen, area).rgba, wanted.rgba, 2);
+        if (d.above == 0) return;
+        live_test::pause(200);
+    } while (std::chrono::steady_clock::now() < deadline);
+    // The last capture is kept for a look: the test's folder goes, the system's temporary one stays.
+    const std::string kept = ::testing::TempDir() + "live-window-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    std::string error;
+    tools::writePng(kept, screen, &error);
+    ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum
+                  << "/255; the screen: " << kept;
 }
 
 // A value of the preset file written by the window (Ctrl+S).
@@ -105,10 +123,48 @@ protected:
 };
 
 TEST_F(LiveWindowTest, OutputAtOneToOneEqualsRenderOverTheCheckerboard) {
+    LiveWindow window({"--preset", still, "--check-contract"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    expectScreenBecomes(window, overChecker(render(dir, still, "")));
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
+}
+
+// Ctrl+O opens a picture; the before/after split shows it, as it is, left of the middle.
+TEST_F(LiveWindowTest, OpenedPictureShowsLeftOfTheSplit) {
+    tools::Picture input = tools::makeTestPicture(640, 360);
+    for (int y = 0; y < 360; ++y)  // not the test picture the window starts with
+        for (int x = 0; x < 640; ++x) std::swap(input.pixel(x, y)[0], input.pixel(x, y)[2]);
+    std::string error;
+    ASSERT_TRUE(tools::writePng(dir.path("swapped.png"), input, &error)) << error;
     LiveWindow window({"--preset", still}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
-    expectSame(outputOnScreen(window), overChecker(render(dir, still, "")));
+    ASSERT_TRUE(window.click("Before/after"));
+    ASSERT_TRUE(window.key("ctrl+o ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(dir.path("swapped.png")));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("input: " + dir.path("swapped.png"))) << window.output();
+    expectScreenBecomes(window, overChecker(input), Rect{0, 0, 320, 360});
     EXPECT_EQ(window.close(), 0);
+}
+
+// A double-click puts a slider back to its default.
+TEST_F(LiveWindowTest, DoubleClickResetsASlider) {
+    writeText(still, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Gap": 0.7}})");
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect gap;
+    ASSERT_TRUE(window.rect("Gap", &gap));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 5) + " " +
+                               std::to_string(gap.centreY()) + " sleep 0.2 click --repeat 2 --delay 120 1"));
+    live_test::pause(300);
+    const std::string saved = dir.path("reset.json");
+    ASSERT_TRUE(window.key("ctrl+s ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(presetValues(saved).value("Gap", -1.0f), 0.3f);
 }
 
 TEST_F(LiveWindowTest, ChoosingGoldInThePaletteComboGivesRendersGold) {
@@ -116,7 +172,7 @@ TEST_F(LiveWindowTest, ChoosingGoldInThePaletteComboGivesRendersGold) {
     ASSERT_TRUE(window.started()) << window.output();
     ASSERT_TRUE(window.click("Palette"));
     ASSERT_TRUE(window.click("Palette/Gold"));
-    expectSame(outputOnScreen(window), overChecker(render(dir, still, " --set Palette=Gold")));
+    expectScreenBecomes(window, overChecker(render(dir, still, " --set Palette=Gold")));
     EXPECT_EQ(window.close(), 0);
 }
 
@@ -215,7 +271,7 @@ TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
         std::to_string(output.centreX()) + " " + std::to_string(output.centreY()));
     EXPECT_EQ(drop.exitCode, 0) << drop.err;
     ASSERT_TRUE(window.waitForOutput("preset applied: " + gold)) << window.output();
-    expectSame(outputOnScreen(window), overChecker(render(dir, gold, "")));
+    expectScreenBecomes(window, overChecker(render(dir, gold, "")));
     EXPECT_EQ(window.close(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <imgui.h>
+#include <imgui_internal.h>  // GetCurrentWindowRead: whether the window is shown this frame
 
 #include "replace_file.h"
 
@@ -17,7 +18,8 @@ void LayoutRecorder::beginFrame(int windowX, int windowY) {
 }
 
 void LayoutRecorder::addLastItem(const std::string& label) {
-    if (!enabled()) return;
+    // A window in its first, hidden frame (a popup measuring itself) has no place on screen yet.
+    if (!enabled() || ImGui::GetCurrentWindowRead()->Hidden) return;
     // The control's frame without the label ImGui puts to its right, so the centre is on the control.
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     add(label, min.x, min.y, std::min(max.x - min.x, ImGui::CalcItemWidth()), max.y - min.y);

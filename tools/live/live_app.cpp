@@ -99,6 +99,7 @@ private:
     void toggleRecording();
     void recordFrame();
     void handleKeys();
+    void holdTappedKeys(bool hold);
     void toggleFullscreen();
     void drawFrame();
     void drawToolbar();
@@ -109,6 +110,7 @@ private:
 
     static void onDrop(GLFWwindow* window, int count, const char** paths);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
 
     LiveOptions options_;
     GLFWwindow* window_ = nullptr;
@@ -137,6 +139,8 @@ private:
         int key, mods;
     };
     std::vector<KeyPress> keys_;
+    double lastPress_ = -1.0;        // glfwGetTime() of the last left press
+    bool doubleClicked_ = false;     // a double-click since the last frame
     enum class Prompt { None, Open, Save } prompt_ = Prompt::None;
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;
@@ -167,6 +171,18 @@ void LiveApp::onDrop(GLFWwindow* window, int count, const char** paths) {
 
 void LiveApp::onKey(GLFWwindow* window, int key, int, int action, int mods) {
     if (action == GLFW_PRESS) static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods});
+}
+
+void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
+    LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
+    const double now = glfwGetTime();
+    if (now - app->lastPress_ < 0.4) {
+        app->doubleClicked_ = true;
+        app->lastPress_ = -1.0;  // a third press starts over
+    } else {
+        app->lastPress_ = now;
+    }
 }
 
 void LiveApp::loadModule(const std::string& path, bool keepValues) {
@@ -357,6 +373,32 @@ void LiveApp::recordFrame() {
 #endif
 }
 
+// ImGui (this version) reads the keys' state once a frame, so a key pressed and released within
+// one frame (a quick tap while a CPU driver draws a few frames a second) would never reach a text
+// field. Keys pressed since the last frame are held down for ImGui's NewFrame, with the modifiers
+// they were pressed with, then given their real state again. The modifiers keep their held state
+// for the frame (ImGui checks them against what NewFrame saw) and are read afresh before the next.
+void LiveApp::holdTappedKeys(bool hold) {
+    ImGuiIO& io = ImGui::GetIO();
+    const auto down = [this](int a, int b) {
+        return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS;
+    };
+    if (hold) {
+        io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+        io.KeyShift = down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+        io.KeyAlt = down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    }
+    for (const KeyPress& press : keys_) {
+        if (press.key < 0 || press.key >= IM_ARRAYSIZE(io.KeysDown)) continue;
+        io.KeysDown[press.key] = hold || glfwGetKey(window_, press.key) == GLFW_PRESS;
+        if (hold) {
+            io.KeyCtrl = io.KeyCtrl || (press.mods & GLFW_MOD_CONTROL);
+            io.KeyShift = io.KeyShift || (press.mods & GLFW_MOD_SHIFT);
+            io.KeyAlt = io.KeyAlt || (press.mods & GLFW_MOD_ALT);
+        }
+    }
+}
+
 void LiveApp::handleKeys() {
     std::vector<KeyPress> keys;
     keys.swap(keys_);
@@ -523,7 +565,7 @@ void LiveApp::drawFrame() {
         if (ImGui::Button("Reset all")) panel_.resetAll(*plugin_);
         layout_.addLastItem("Reset all");
         ImGui::PushItemWidth(-150);
-        panel_.draw(*plugin_, layout_);
+        panel_.draw(*plugin_, layout_, doubleClicked_);
         ImGui::PopItemWidth();
     } else {
         ImGui::TextWrapped("No module loaded.");
@@ -576,7 +618,8 @@ int LiveApp::run() {
     }
     glfwSetWindowUserPointer(window_, this);
     glfwSetDropCallback(window_, &LiveApp::onDrop);
-    glfwSetKeyCallback(window_, &LiveApp::onKey);  // before ImGui's backend, which chains to it
+    glfwSetKeyCallback(window_, &LiveApp::onKey);  // before ImGui's backend, which chains to them
+    glfwSetMouseButtonCallback(window_, &LiveApp::onMouseButton);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -636,12 +679,15 @@ int LiveApp::run() {
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        holdTappedKeys(true);
         ImGui::NewFrame();
+        holdTappedKeys(false);
         int x = 0, y = 0;
         glfwGetWindowPos(window_, &x, &y);
         layout_.beginFrame(x, y);
         handleKeys();
         drawFrame();
+        doubleClicked_ = false;
         ImGui::Render();
         layout_.endFrame();
         gl_.Viewport(0, 0, width, height);

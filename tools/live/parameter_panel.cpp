@@ -28,11 +28,11 @@ bool isColourTriple(const std::vector<tools::Parameter>& table, std::size_t i) {
            table[i + 2].type == FF_TYPE_BLUE;
 }
 
-bool wantsReset() {
-    return ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
-}
-
 }  // namespace
+
+bool ParameterPanel::wantsReset() const {
+    return doubleClicked_ && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+}
 
 void ParameterPanel::reset(WindowPlugin& plugin, const tools::Parameter& p) {
     if (tools::isTextType(p.type))
@@ -137,7 +137,8 @@ bool ParameterPanel::drawParameter(WindowPlugin& plugin, const tools::Parameter&
     return changed;
 }
 
-bool ParameterPanel::draw(WindowPlugin& plugin, LayoutRecorder& layout) {
+bool ParameterPanel::draw(WindowPlugin& plugin, LayoutRecorder& layout, bool doubleClicked) {
+    doubleClicked_ = doubleClicked;
     const std::vector<tools::Parameter>& table = plugin.table();
     // Groups in the order of their first parameter; parameters without a group come first.
     std::vector<std::string> groups{""};

@@ -16,8 +16,10 @@ namespace live {
 
 class ParameterPanel {
 public:
-    // Draws the controls of every parameter; true when a value was sent.
-    bool draw(WindowPlugin& plugin, LayoutRecorder& layout);
+    // Draws the controls of every parameter; true when a value was sent. `doubleClicked`: the
+    // window saw a double-click since the last frame (it tells them apart itself: ImGui sees one
+    // press per frame, and at the few frames a second of a CPU driver both presses may fall in one).
+    bool draw(WindowPlugin& plugin, LayoutRecorder& layout, bool doubleClicked);
     // Every parameter back to its default.
     void resetAll(WindowPlugin& plugin);
     // Events are pressed for one frame: after a processed frame, send 0 to those sent 1.
@@ -26,8 +28,10 @@ public:
 private:
     bool drawParameter(WindowPlugin& plugin, const tools::Parameter& p, LayoutRecorder& layout);
     void reset(WindowPlugin& plugin, const tools::Parameter& p);
+    bool wantsReset() const;  // a double-click on the last item
 
     std::set<uint32_t> pressedEvents_;
+    bool doubleClicked_ = false;
     std::string editedText_;  // the text being typed into a text field, until Enter or leaving it
     int editedIndex_ = -1;
 };
