@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libstb-dev libpng-dev
   libcli11-dev nlohmann-json3-dev clang-format
   ffmpeg
+  libglfw3-dev libimgui-dev libx11-dev xvfb xdotool imagemagick
   "$@"
 )
 

@@ -11,5 +11,6 @@ int runInfo(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runGallery(const std::vector<std::string>& args);
 int runValidate(const std::vector<std::string>& args);
+int runLive(const std::vector<std::string>& args);  // runs glintary-live beside the tool
 
 }  // namespace tools

@@ -27,7 +27,12 @@ std::string formatSeconds(double seconds) {
 
 // Input options and the input itself; image sequences need the image2 demuxer named, since a
 // "file:" path is not searched for a pattern otherwise.
-void addInput(std::vector<std::string>& args, const std::string& path, const FrameRate& sequenceRate) {
+void addInput(std::vector<std::string>& args, const std::string& path, const FrameRate& sequenceRate,
+              const std::string& inputFormat) {
+    if (!inputFormat.empty()) {
+        args.insert(args.end(), {"-f", inputFormat, "-i", path});
+        return;
+    }
     if (isSequencePattern(path)) {
         args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
     }
@@ -77,7 +82,8 @@ std::string ffmpegMessage(const ChildProcess& process) {
     return lines[lines.size() - 2] + "; " + lines.back();
 }
 
-bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error) {
+bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error,
+                const std::string& inputFormat) {
     std::vector<std::string> args = {
         kFfprobe,
         "-v",
@@ -88,8 +94,12 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
         "stream=width,height,avg_frame_rate,r_frame_rate,nb_frames,duration:format=duration",
         "-of",
         "default=noprint_wrappers=1"};
-    if (isSequencePattern(path)) args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
-    args.push_back("file:" + path);
+    if (!inputFormat.empty()) {
+        args.insert(args.end(), {"-f", inputFormat, path});
+    } else {
+        if (isSequencePattern(path)) args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
+        args.push_back("file:" + path);
+    }
     ChildProcess probe;
     ChildProcess::Wiring wiring;
     wiring.out = ChildProcess::Stream::Pipe;
@@ -146,7 +156,8 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
 
 std::vector<std::string> decoderCommand(const DecodeRequest& request) {
     std::vector<std::string> args = {kFfmpeg, "-nostdin", "-hide_banner", "-loglevel", "error"};
-    addInput(args, request.path, request.sequenceRate);
+    if (request.loop) args.insert(args.end(), {"-stream_loop", "-1"});  // ffmpeg loops without a restart gap
+    addInput(args, request.path, request.sequenceRate, request.inputFormat);
     args.insert(args.end(), {"-map", "0:v:0", "-an", "-sn", "-dn"});
     if (request.maxSeconds >= 0) args.insert(args.end(), {"-t", formatSeconds(request.maxSeconds)});
     args.insert(args.end(), {"-vf", "fps=" + request.rate.text()});

@@ -26,14 +26,19 @@ struct VideoInfo {
 // Describes the first video stream of `path` (an image sequence is read at `sequenceRate`).
 // False and *error ("cannot read 'x.mp4': Invalid data found when processing input") when the
 // file cannot be read or holds no video.
-bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error);
+// `inputFormat` names an ffmpeg input format for a device, e.g. "v4l2" for a camera; the path is
+// then the device's and is handed over as it is.
+bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error,
+                const std::string& inputFormat = "");
 
 struct DecodeRequest {
     std::string path;
-    FrameRate sequenceRate;  // for image sequences: the rate at which their pictures are read
-    FrameRate rate;          // frames come out at this rate (dropped or repeated to match)
-    long maxFrames = -1;     // -1: no limit
-    double maxSeconds = -1;  // -1: no limit
+    FrameRate sequenceRate;   // for image sequences: the rate at which their pictures are read
+    FrameRate rate;           // frames come out at this rate (dropped or repeated to match)
+    long maxFrames = -1;      // -1: no limit
+    double maxSeconds = -1;   // -1: no limit
+    std::string inputFormat;  // "" for files; "v4l2" for a camera device (see probeVideo)
+    bool loop = false;        // start the input again at its end, for ever (a live preview's loop)
 };
 
 // The ffmpeg command lines, exposed so tests and the documentation can show them.

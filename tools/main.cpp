@@ -18,6 +18,8 @@ const char* const kCommands =
     "  gallery    a labelled contact sheet, one cell per value of a parameter\n"
     "  validate   conformance checks of an FFGL 2 plugin module, each with a verdict (pass, warn,\n"
     "             fail) and what it saw\n"
+    "  live       a window showing the plugin live, with a panel of its parameters (runs\n"
+    "             glintary-live beside this tool)\n"
     "  help       this text\n";
 
 }  // namespace
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     if (command == "render") return tools::runRender(args);
     if (command == "gallery") return tools::runGallery(args);
     if (command == "validate") return tools::runValidate(args);
+    if (command == "live") return tools::runLive(args);
     if (command == "help") {
         std::cout << app.help();
         return 0;

@@ -70,7 +70,7 @@ bool planClip(const RenderRequest& r, const ClipSource& source, const ClipInput&
         const long fromInput = std::lround(input.seconds * p.rate.value());
         p.expected = p.limit < 0 ? fromInput : std::min(p.limit, fromInput);
     }
-    if (source.motion) p.decode = DecodeRequest{r.input, source.sequenceRate, p.rate, p.limit, r.seconds};
+    if (source.motion) p.decode = DecodeRequest{r.input, source.sequenceRate, p.rate, p.limit, r.seconds, {}, false};
     *plan = p;
     return true;
 }

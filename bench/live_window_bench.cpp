@@ -1,0 +1,115 @@
+// The live window under Xvfb, end to end, at the default preview size (640x360) with Glintary's
+// defaults (Twinkle Speed 0, so only a changed value changes the picture):
+//   LiveWindowRates      the window's frame rate, the plugin's frames per second and its time per
+//                        call (wall time of the call, and GL timer queries), from the summary
+//                        line glintary-live prints when it closes.
+//   LiveClickToPicture   from a click on a slider (xdotool) to the changed picture on the screen
+//                        (polled with XGetImage): manual time, one click per iteration.
+//
+//   build/bin/glintary_live_bench                       (about half a minute)
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "live_window.h"
+
+namespace {
+
+using live_test::LiveWindow;
+using live_test::Rect;
+
+struct Folder {
+    std::string dir;
+    Folder() {
+        char pattern[] = "/tmp/glintary_live_bench_XXXXXX";
+        if (mkdtemp(pattern) != nullptr) dir = pattern;
+        std::ofstream(dir + "/still.json") << R"({"parameters": {"Twinkle Speed": 0}})";
+    }
+    ~Folder() {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+void BM_LiveWindowRates(benchmark::State& state) {
+    Folder folder;
+    for (auto _ : state) {
+        LiveWindow window({"--preset", folder.dir + "/still.json"}, folder.dir);
+        if (!window.started()) {
+            state.SkipWithError("the window did not start");
+            return;
+        }
+        live_test::pause(6000);
+        window.close();
+        double seconds = 0, windowRate = 0, pluginRate = 0, wallMs = 0, gpuMs = 0;
+        const std::string out = window.output();
+        const std::size_t at = out.rfind("glintary-live: ");
+        if (at == std::string::npos ||
+            std::sscanf(out.c_str() + at,
+                        "glintary-live: %lf s: window %lf frames/s; plugin %lf frames/s, %lf ms a call (wall), "
+                        "%lf ms (GPU)",
+                        &seconds, &windowRate, &pluginRate, &wallMs, &gpuMs) != 5) {
+            state.SkipWithError(("no summary line in: " + out).c_str());
+            return;
+        }
+        state.counters["window_fps"] = windowRate;
+        state.counters["plugin_fps"] = pluginRate;
+        state.counters["plugin_call_ms"] = wallMs;
+        state.counters["plugin_gpu_ms"] = gpuMs;
+        state.counters["plugin_capacity_fps"] = wallMs > 0 ? 1000.0 / wallMs : 0.0;
+    }
+}
+BENCHMARK(BM_LiveWindowRates)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A block of the output's pixels, straight from the X server.
+std::string grab(Display* display, const Rect& r) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, r.w, r.h, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::string pixels(image->data, static_cast<std::size_t>(image->bytes_per_line) * r.h);
+    XDestroyImage(image);
+    return pixels;
+}
+
+void BM_LiveClickToPicture(benchmark::State& state) {
+    Folder folder;
+    LiveWindow window({"--preset", folder.dir + "/still.json"}, folder.dir);
+    Rect slider, output;
+    if (!window.started() || !window.rect("Brightness", &slider) || !window.rect("output", &output)) {
+        state.SkipWithError("the window did not start");
+        return;
+    }
+    Display* display = XOpenDisplay(window.display().c_str());
+    const Rect block{output.centreX() - 64, output.centreY() - 64, 128, 128};
+    live_test::pause(1000);
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        const std::string before = grab(display, block);
+        const int x = slider.x + (high ? slider.w * 4 / 5 : slider.w / 5);
+        const auto clicked = std::chrono::steady_clock::now();
+        window.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(slider.centreY()) + " click 1");
+        bool changed = false;
+        while (!changed && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(5))
+            changed = grab(display, block) != before;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+        if (!changed) {
+            state.SkipWithError("the picture did not change within 5 s");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        live_test::pause(300);  // let the window settle before the next click
+    }
+    XCloseDisplay(display);
+    window.close();
+}
+BENCHMARK(BM_LiveClickToPicture)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,378 @@
+// glintary-live under Xvfb with real input (xdotool, our own XDND sender) and screen captures,
+// checked against `glintary render` of the same module, input, size and settings.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "checkerboard.h"
+#include "ffmpeg_video.h"
+#include "live_window.h"
+#include "picture.h"
+#include "tests/host/test_support.h"
+#include "tests/tools/tool_process.h"
+
+namespace {
+
+using host_test::shellQuote;
+using live_test::LiveWindow;
+using live_test::Rect;
+
+// Twinkle Speed and Halo Ring follow the plugin's clock; at 0 the picture does not depend on time.
+const char* const kStill = R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0}})";
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// `glintary render` over the test picture at 640x360 with the preset and --set values.
+tools::Picture render(const tool_test::TempDir& dir, const std::string& preset, const std::string& sets) {
+    const std::string out = dir.path("render.png");
+    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360 --preset " +
+                                                  shellQuote(preset) + sets + " -o " + shellQuote(out));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    tools::Picture picture;
+    std::string error;
+    EXPECT_TRUE(tools::loadPicture(out, &picture, &error)) << error;
+    return picture;
+}
+
+// The straight-alpha picture over the window's checkerboard, as the window composites it.
+tools::Picture overChecker(const tools::Picture& p) {
+    tools::Picture out = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* s = p.pixel(x, y);
+            const uint8_t* back = live::checkerColour(x, y);
+            uint8_t* d = out.pixel(x, y);
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + back[c] * (255 - s[3]) + 127) / 255);
+            d[3] = 255;
+        }
+    return out;
+}
+
+tools::Picture crop(const tools::Picture& screen, const Rect& r) {
+    tools::Picture out;
+    out.width = r.w;
+    out.height = r.h;
+    out.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+    for (int y = 0; y < r.h && r.y + y < screen.height; ++y)
+        for (int x = 0; x < r.w && r.x + x < screen.width; ++x) {
+            const uint8_t* s = screen.pixel(r.x + x, r.y + y);
+            std::copy_n(s, 3, out.pixel(x, y));
+            out.pixel(x, y)[3] = 255;
+        }
+    return out;
+}
+
+// Switches the view to 1:1 and waits until the window shows it.
+Rect oneToOne(LiveWindow& window) {
+    EXPECT_TRUE(window.click("1:1"));
+    Rect r;
+    for (int i = 0; i < 100 && !(window.rect("output", &r) && r.w == 640); ++i) live_test::pause(50);
+    EXPECT_EQ(r.w, 640);
+    EXPECT_EQ(r.h, 360);
+    return r;
+}
+
+// The output area at 1:1 on the screen (within `part` of it) becomes `expected` within 2/255 per
+// channel. The window may draw only a frame or two a second on a loaded machine, so the screen is
+// captured until it matches or ten seconds have passed.
+void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rect part = Rect{0, 0, 640, 360}) {
+    const Rect output = oneToOne(window);
+    const Rect area{output.x + part.x, output.y + part.y, part.w, part.h};
+    const tools::Picture wanted = crop(expected, part);
+    tool_test::Difference d;
+    tools::Picture screen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        screen = window.capture();
+        d = tool_test::compareRgba(crop(screen, area).rgba, wanted.rgba, 2);
+        if (d.above == 0) return;
+        live_test::pause(200);
+    } while (std::chrono::steady_clock::now() < deadline);
+    // The last capture is kept for a look: the test's folder goes, the system's temporary one stays.
+    const std::string kept = ::testing::TempDir() + "live-window-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    std::string error;
+    tools::writePng(kept, screen, &error);
+    ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum
+                  << "/255; the screen: " << kept;
+}
+
+// A value of the preset file written by the window (Ctrl+S).
+nlohmann::json presetValues(const std::string& path) {
+    const nlohmann::json json = nlohmann::json::parse(readText(path), nullptr, false);
+    EXPECT_FALSE(json.is_discarded()) << path;
+    return json.is_object() ? json.value("parameters", nlohmann::json::object()) : nlohmann::json::object();
+}
+
+class LiveWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { writeText(still, kStill); }
+    tool_test::TempDir dir;
+    const std::string still = dir.path("still.json");
+};
+
+TEST_F(LiveWindowTest, OutputAtOneToOneEqualsRenderOverTheCheckerboard) {
+    LiveWindow window({"--preset", still, "--check-contract"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    expectScreenBecomes(window, overChecker(render(dir, still, "")));
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
+}
+
+// Ctrl+O opens a picture; the before/after split shows it, as it is, left of the middle.
+TEST_F(LiveWindowTest, OpenedPictureShowsLeftOfTheSplit) {
+    tools::Picture input = tools::makeTestPicture(640, 360);
+    for (int y = 0; y < 360; ++y)  // not the test picture the window starts with
+        for (int x = 0; x < 640; ++x) std::swap(input.pixel(x, y)[0], input.pixel(x, y)[2]);
+    std::string error;
+    ASSERT_TRUE(tools::writePng(dir.path("swapped.png"), input, &error)) << error;
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Before/after"));
+    ASSERT_TRUE(window.key("ctrl+o ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(dir.path("swapped.png")));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("input: " + dir.path("swapped.png"))) << window.output();
+    expectScreenBecomes(window, overChecker(input), Rect{0, 0, 320, 360});
+    EXPECT_EQ(window.close(), 0);
+}
+
+// A double-click puts a slider back to its default.
+TEST_F(LiveWindowTest, DoubleClickResetsASlider) {
+    writeText(still, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Gap": 0.7}})");
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect gap;
+    ASSERT_TRUE(window.rect("Gap", &gap));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 5) + " " + std::to_string(gap.centreY()) +
+                               " sleep 0.2 click --repeat 2 --delay 120 1"));
+    live_test::pause(300);
+    const std::string saved = dir.path("reset.json");
+    ASSERT_TRUE(window.key("ctrl+s ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(presetValues(saved).value("Gap", -1.0f), 0.3f);
+}
+
+TEST_F(LiveWindowTest, ChoosingGoldInThePaletteComboGivesRendersGold) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Palette"));
+    ASSERT_TRUE(window.click("Palette/Gold"));
+    expectScreenBecomes(window, overChecker(render(dir, still, " --set Palette=Gold")));
+    EXPECT_EQ(window.close(), 0);
+}
+
+TEST_F(LiveWindowTest, DraggedSliderMovesOnlyItsValueInTheSavedPreset) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect gap;
+    ASSERT_TRUE(window.rect("Gap", &gap));
+    const std::string y = std::to_string(gap.centreY());
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 3) + " " + y +
+                               " sleep 0.1 mousedown 1 "
+                               "sleep 0.4 mousemove " +
+                               std::to_string(gap.x + gap.w / 3 + 60) + " " + y + " sleep 0.4 mouseup 1"));
+    const std::string saved = dir.path("saved.json");
+    ASSERT_TRUE(window.key("ctrl+a"));  // nothing: Ctrl+A is no shortcut
+    ASSERT_TRUE(window.key("ctrl+s"));
+    ASSERT_TRUE(window.key("ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+
+    const std::string reference = dir.path("reference.json");
+    host_test::RunResult r =
+        host_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --preset " + shellQuote(still) +
+                       " --save-preset " + shellQuote(reference) + " -o " + shellQuote(dir.path("r.png")));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json moved = presetValues(saved), expected = presetValues(reference);
+    ASSERT_TRUE(moved.contains("Gap"));
+    EXPECT_GT(moved["Gap"].get<double>(), expected["Gap"].get<double>() + 0.01);
+    moved.erase("Gap");
+    expected.erase("Gap");
+    EXPECT_EQ(moved, expected);
+}
+
+TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect size;
+    ASSERT_TRUE(window.rect("Dot Size", &size));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(size.centreX()) + " " + std::to_string(size.centreY()) +
+                               " sleep 0.2 keydown ctrl sleep 0.3 click 1 sleep 0.3 keyup ctrl"));
+    live_test::pause(200);
+    ASSERT_TRUE(window.key("ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type("0.0125"));
+    ASSERT_TRUE(window.key("Return"));
+    const std::string saved = dir.path("typed.json");
+    ASSERT_TRUE(window.key("ctrl+s ctrl+a BackSpace"));
+    ASSERT_TRUE(window.type(saved));
+    ASSERT_TRUE(window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("preset saved")) << window.output();
+    EXPECT_EQ(window.close(), 0);
+    EXPECT_EQ(presetValues(saved).value("Dot Size", -1.0f), 0.0125f);
+}
+
+// S saves the output at the input's full size; R records the preview in real time.
+TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
+    tools::Picture input = tools::makeTestPicture(800, 450);
+    std::string error;
+    ASSERT_TRUE(tools::writePng(dir.path("input.png"), input, &error)) << error;
+    LiveWindow window({dir.path("input.png"), "--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.key("s"));
+    ASSERT_TRUE(window.waitForOutput("snapshot saved")) << window.output();
+    ASSERT_TRUE(window.key("r"));
+    live_test::pause(1000);
+    ASSERT_TRUE(window.key("r"));
+    ASSERT_TRUE(window.waitForOutput("recording saved")) << window.output();
+    ASSERT_TRUE(window.key("F1"));  // the help overlay, then fullscreen and back: nothing crashes
+    Rect help;
+    EXPECT_TRUE(window.rect("help", &help));
+    ASSERT_TRUE(window.key("F1 f f"));
+    EXPECT_EQ(window.close(), 0);
+    tools::Picture snapshot;
+    ASSERT_TRUE(tools::loadPicture(dir.path("glintary-live-0001.png"), &snapshot, &error)) << error;
+    EXPECT_EQ(snapshot.width, 800);
+    EXPECT_EQ(snapshot.height, 450);
+    tools::VideoInfo recording;
+    ASSERT_TRUE(tools::probeVideo(dir.path("glintary-live-0001.mp4"), tools::FrameRate{25, 1}, &recording, &error))
+        << error;
+    EXPECT_EQ(recording.width, 640);
+    EXPECT_EQ(recording.height, 360);
+    // About 1.4 s between the two key presses (each key is held 0.3 s), at 25 frames per second.
+    EXPECT_GE(recording.seconds, 1.0);
+    EXPECT_LE(recording.seconds, 3.0);
+}
+
+TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    const std::string gold = dir.path("gold.json");
+    writeText(gold, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Palette": "Gold"}})");
+    Rect output;
+    ASSERT_TRUE(window.rect("output", &output));
+    const host_test::RunResult drop =
+        host_test::run("DISPLAY=" + window.display() + " " + XDND_SENDER + " " + shellQuote(gold) + " " +
+                       std::to_string(output.centreX()) + " " + std::to_string(output.centreY()));
+    EXPECT_EQ(drop.exitCode, 0) << drop.err;
+    ASSERT_TRUE(window.waitForOutput("preset applied: " + gold)) << window.output();
+    expectScreenBecomes(window, overChecker(render(dir, gold, "")));
+    EXPECT_EQ(window.close(), 0);
+}
+
+// A video and an image sequence play, and loop: ten frames at 25 per second are over in 0.4 s, so
+// the picture still changing more than a second later means the input started again.
+struct MovingInput {
+    const char* name;
+    const char* file;  // opened as given; the test makes it first
+};
+
+class LiveMovingInputTest : public ::testing::TestWithParam<MovingInput> {};
+
+TEST_P(LiveMovingInputTest, PlaysAndLoops) {
+    tool_test::TempDir dir;
+    const std::string path = dir.path(GetParam().file);
+    // ffmpeg's test source: an H.264 video, or numbered PNG pictures.
+    const host_test::RunResult made = host_test::run(
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x90:rate=25 -frames:v 10 " + shellQuote(path));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    writeText(dir.path("still.json"), kStill);
+    LiveWindow window({path, "--preset", dir.path("still.json")}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput("input: " + path)) << window.output();
+    Rect r;
+    ASSERT_TRUE(window.rect("output", &r));
+    live_test::pause(1000);
+    const tools::Picture first = crop(window.capture(), r);
+    long changed = 0;
+    for (int i = 0; i < 5 && changed <= 100; ++i) {
+        live_test::pause(150);
+        changed = tool_test::compareRgba(first.rgba, crop(window.capture(), r).rgba, 8).above;
+    }
+    EXPECT_GT(changed, 100) << "the picture stopped moving";
+    EXPECT_EQ(window.close(), 0) << window.output();
+    EXPECT_EQ(window.output().find("holds no frames"), std::string::npos) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LiveMovingInputTest,
+                         ::testing::Values(MovingInput{"Video", "clip.mp4"}, MovingInput{"Sequence", "frame_%03d.png"}),
+                         [](const ::testing::TestParamInfo<MovingInput>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --watch: a rebuilt module replaces the running one (values kept by name); a module that fails
+// to load leaves the last good one running and says why.
+TEST(LiveWatchTest, SwapsToTheRebuiltModuleAndKeepsTheLastGoodOne) {
+    tool_test::TempDir dir;
+    const std::string module = dir.path("module.so");
+    ASSERT_EQ(host_test::run("cp " + shellQuote(GLINTARY_MODULE) + " " + shellQuote(module)).exitCode, 0);
+    LiveWindow window({"--plugin", module, "--watch"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect r;
+    ASSERT_TRUE(window.rect("Palette", &r));
+
+    ASSERT_EQ(host_test::run("cp " + shellQuote(FX_TEST_PLUGIN) + " " + shellQuote(module)).exitCode, 0);
+    ASSERT_TRUE(window.waitForOutput("loaded the changed module " + module)) << window.output();
+    EXPECT_TRUE(window.rect("Amount", &r)) << "the panel shows the new module's parameters";
+    EXPECT_TRUE(window.rect("Label", &r));
+    live_test::pause(300);
+    EXPECT_FALSE(window.rect("Palette", &r, 0)) << "the old module's parameters are gone";
+
+    writeText(module, "not a module any more");
+    ASSERT_TRUE(window.waitForOutput("cannot load the new module, keeping the last one: ")) << window.output();
+    EXPECT_TRUE(window.rect("Amount", &r, 0));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+TEST(LiveCommandTest, GlintaryLiveRunsTheWindowProgramBesideTheTool) {
+    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " live --help");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("--layout-file"), std::string::npos) << r.out;
+}
+
+// Inputs that cannot be used: a status line, the test picture (or no module), and exit 0.
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    const char* status;
+};
+
+class LiveBadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(LiveBadInputTest, ShowsAStatusLineAndExitsCleanly) {
+    tool_test::TempDir dir;
+    writeText(dir.path("broken.mp4"), "not a video at all");
+    writeText(dir.path("broken.so"), "not a module");
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) args.push_back(a.rfind("@", 0) == 0 ? dir.path(a.substr(1)) : a);
+    LiveWindow window(args, dir.dir(), false);
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput(GetParam().status)) << window.output();
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LiveBadInputTest,
+                         ::testing::Values(BadInput{"MissingPicture", {"@missing.png"}, "cannot read"},
+                                           BadInput{"UnreadableModule", {"--plugin", "@broken.so"}, "broken.so"},
+                                           BadInput{
+                                               "NoCamera", {"--camera", "/dev/video-none"}, "showing the test picture"},
+                                           BadInput{"BrokenVideo", {"@broken.mp4"}, "showing the test picture"}),
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "input_source.h"
+
+#include <chrono>
+
+#include "media_kind.h"
+
+#ifdef GLINTARY_TOOL_VIDEO
+#include "ffmpeg_video.h"
+#endif
+
+namespace live {
+
+namespace {
+constexpr std::size_t kQueue = 3;
+}
+
+bool InputSource::openMoving(const std::string& path, const std::string& inputFormat, std::string* why) {
+#ifdef GLINTARY_TOOL_VIDEO
+    tools::VideoInfo info;
+    if (!tools::probeVideo(path, tools::FrameRate{25, 1}, &info, why, inputFormat)) return false;
+    path_ = path;
+    width_ = info.width;
+    height_ = info.height;
+    stop_ = false;
+    reader_ = std::thread(&InputSource::read, this, path, inputFormat, info.rate.valid() ? info.rate.value() : 25.0);
+    return true;
+#else
+    (void)inputFormat;
+    *why = "cannot read '" + path + "': video is not supported on this system";
+    return false;
+#endif
+}
+
+bool InputSource::open(const std::string& path, int testWidth, int testHeight, std::string* error) {
+    close();
+    path_.clear();
+    std::string why;
+    bool ok = true;
+    if (!path.empty() && tools::mediaKind(path) == tools::MediaKind::Picture) {
+        tools::Picture picture;
+        ok = tools::loadPicture(path, &picture, &why);
+        if (ok) {
+            still_ = std::move(picture);
+            path_ = path;
+        }
+    } else if (!path.empty()) {
+        if (openMoving(path, "", &why)) return true;
+        ok = false;
+    }
+    if (path_.empty()) still_ = tools::makeTestPicture(testWidth, testHeight);
+    width_ = still_.width;
+    height_ = still_.height;
+    hasStill_ = true;
+    if (!ok) *error = why + " (showing the test picture)";
+    return ok;
+}
+
+bool InputSource::openCamera(const std::string& device, int testWidth, int testHeight, std::string* error) {
+    close();
+    path_.clear();
+    std::string why;
+#ifdef __linux__
+    if (openMoving(device, "v4l2", &why)) return true;
+#else
+    why = "cameras are read only on Linux";
+#endif
+    open("", testWidth, testHeight, error);
+    *error = "no camera at '" + device + "': " + why + " (showing the test picture)";
+    return false;
+}
+
+void InputSource::close() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.clear();
+    error_.clear();
+}
+
+bool InputSource::take(tools::Picture* frame) {
+    if (hasStill_) {
+        *frame = still_;
+        hasStill_ = false;
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty()) return false;
+    *frame = std::move(queue_.back());
+    queue_.clear();
+    return true;
+}
+
+std::string InputSource::takeError() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string out;
+    out.swap(error_);
+    return out;
+}
+
+void InputSource::read(std::string path, std::string inputFormat, double rate) {
+#ifdef GLINTARY_TOOL_VIDEO
+    const auto period = std::chrono::duration<double>(1.0 / rate);
+    auto due = std::chrono::steady_clock::now();
+    // ffmpeg loops a file itself; should it end anyway, the next pass starts it again.
+    while (!stop_) {
+        tools::DecodeRequest request;
+        request.path = path;
+        request.sequenceRate = tools::FrameRate{25, 1};
+        request.rate = tools::FrameRate{static_cast<int64_t>(rate * 1000.0 + 0.5), 1000};
+        request.inputFormat = inputFormat;
+        const bool camera = !inputFormat.empty();  // a camera paces itself and does not loop
+        request.loop = !camera;
+        tools::VideoDecoder decoder;
+        std::string error;
+        if (!decoder.start(request, width_, height_, &error)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = error;
+            return;
+        }
+        long frames = 0;
+        for (;;) {
+            tools::Picture frame;
+            const tools::VideoDecoder::Result result = decoder.read(&frame, &error);
+            if (stop_) {
+                decoder.process().kill();
+                return;
+            }
+            if (result != tools::VideoDecoder::Result::Frame) {
+                const bool finished = decoder.finish(&error);
+                if (result == tools::VideoDecoder::Result::Error || !finished || frames == 0 || camera) {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    error_ = camera && finished        ? "the camera '" + path + "' stopped"
+                             : frames == 0 && finished ? "'" + path + "' holds no frames"
+                                                       : error;
+                    return;  // the window keeps the last frame it got
+                }
+                break;
+            }
+            ++frames;
+            if (!camera) std::this_thread::sleep_until(due);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            if (due < std::chrono::steady_clock::now()) due = std::chrono::steady_clock::now();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.size() == kQueue) queue_.pop_front();
+            queue_.push_back(std::move(frame));
+        }
+    }
+#else
+    (void)path;
+    (void)inputFormat;
+    (void)rate;
+#endif
+}
+
+}  // namespace live

@@ -1,0 +1,24 @@
+// The live window: GLFW window with a GL 4.1 core context, the plugin in that context, the
+// parameter panel, the output view, the keys, presets, drops, snapshots, recording and --watch.
+#pragma once
+
+#include <string>
+
+namespace live {
+
+struct LiveOptions {
+    std::string input;              // picture, video or image sequence; "" for the test picture
+    std::string camera;             // a video4linux device, read through ffmpeg
+    std::string plugin;             // "" for the default module beside the program
+    std::string preset;             // applied at start; Ctrl+S offers it as the place to save
+    int width = 640, height = 360;  // preview size
+    bool watch = false;
+    bool checkContract = false;   // always on in debug builds
+    std::string layoutFile;       // testing aid: each widget's label and screen rectangle
+    std::string outputDir = ".";  // where snapshots and recordings go
+};
+
+// Runs the window until it is closed; the exit code (0 unless the window system fails).
+int runLive(const LiveOptions& options);
+
+}  // namespace live

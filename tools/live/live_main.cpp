@@ -1,0 +1,40 @@
+// glintary-live: a window to see and tune any FFGL 2 plugin. `glintary live` runs it; it is a
+// program of its own so that the command-line tool stays free of window-system libraries.
+#include <CLI/CLI.hpp>
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "live_app.h"
+
+int main(int argc, char** argv) {
+    live::LiveOptions options;
+    std::string size;
+    CLI::App app(
+        "A live window for any FFGL 2 plugin: the output over a picture, video or camera, and a panel "
+        "of its parameters.",
+        "glintary live");
+    tools::setUpCommandParser(app);
+    app.add_option("input", options.input,
+                   "picture (PNG, JPEG), video or image sequence (frame_%04d.png); "
+                   "default: the built-in test picture");
+    app.add_option("--plugin", options.plugin, "FFGL 2 module; default: Ovrin_Glintary beside the program");
+    app.add_option("--preset", options.preset, "preset JSON to apply at start (the one render --preset reads)");
+    app.add_option("--size", size, "preview size WxH (default 640x360)");
+    app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
+    app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");
+    app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");
+    app.add_flag("--check-contract", options.checkContract,
+                 "check the GL context contract after every plugin call (always on in debug builds)");
+    app.add_option("--layout-file", options.layoutFile,
+                   "testing aid: write each widget's label and screen rectangle (x y w h) to FILE");
+    app.footer(
+        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, Ctrl+O open, Ctrl+S save preset, "
+        "F1 help, Esc or Ctrl+Q quit.");
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
+    if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))
+        return tools::usageError("live", "--size takes WxH, e.g. 640x360; got '" + size + "'");
+    return live::runLive(options);
+}

@@ -1,0 +1,90 @@
+// The plugin in the window's own GL context, driven the way a host drives it: one instance that
+// renders into a float framebuffer of the preview size over an input texture. Around every call
+// that may touch GL the context is put into the state the plugin may expect (its framebuffer and
+// viewport bound, everything else at its default) and afterwards back to what the window's own
+// drawing expects (framebuffer 0, the window's viewport). With `checkContract` on (debug builds,
+// or --check-contract) the host library's validator checks the context after each call and the
+// violations are kept for the status bar.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gl_api.h"
+#include "host/gl_objects.h"
+#include "host/platform.h"
+#include "host/plugin_module.h"
+#include "parameter_assignment.h"
+#include "parameter_table.h"
+#include "picture.h"
+
+namespace live {
+
+class WindowPlugin {
+public:
+    // Loads and initialises the module and reads its table. Null and *error (the loader's
+    // message, or why the module refused) on failure.
+    static std::unique_ptr<WindowPlugin> load(const std::string& path, host::GlContext& context, const host::GlApi& gl,
+                                              bool checkContract, std::string* error);
+    ~WindowPlugin();  // ends the instance, deinitialises and unloads (the context must be current)
+
+    // (Re)creates the instance at width x height; false and *error on failure.
+    bool start(int width, int height, std::string* error);
+    // Code 23 with a new framebuffer of the new size.
+    bool resize(int width, int height, std::string* error);
+    // One frame over the texture into the output framebuffer (code 17). The GL timer query of
+    // the last call gives gpuMilliseconds() once the driver has the answer.
+    bool process(const FFGLTexture& input, std::string* error);
+
+    void setValue(uint32_t index, float value);
+    void setText(uint32_t index, const std::string& text);
+    void apply(const std::vector<tools::Assignment>& assignments);
+    float value(uint32_t index);
+    std::string textValue(uint32_t index);
+    std::string display(uint32_t index);
+    // The current value of every parameter, in index order (what a preset saves).
+    std::vector<tools::Assignment> values();
+
+    const std::vector<tools::Parameter>& table() const { return table_; }
+    const std::string& path() const { return path_; }
+    host::HostFramebuffer& output() { return output_; }
+    bool running() const { return instance_ != nullptr; }
+    // Milliseconds of the last process call: wall time of the call, and GPU time (GL timer query;
+    // -1 until the first answer).
+    double wallMilliseconds() const { return wallMs_; }
+    double gpuMilliseconds();
+    // Violations of the context contract since the last call of this function.
+    std::vector<std::string> takeViolations();
+
+    // Where the window's drawing continues after a plugin call.
+    void setWindowViewport(int width, int height) { windowWidth_ = width, windowHeight_ = height; }
+
+private:
+    WindowPlugin(const host::GlApi& gl) : gl_(gl) {}
+    void enter(GLuint framebuffer, int width, int height);
+    void leave(const char* call, GLuint framebuffer, int width, int height);
+    void stop();
+
+    const host::GlApi& gl_;
+    std::unique_ptr<host::PluginModule> module_;
+    std::string path_;
+    std::vector<tools::Parameter> table_;
+    host::HostFramebuffer output_;
+    void* instance_ = nullptr;
+    bool checkContract_ = false;
+    std::vector<std::string> violations_;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    double wallMs_ = 0.0, gpuMs_ = -1.0;
+    // GL timer queries (not in the host's table: only the window times the plugin on the GPU).
+    PFNGLGENQUERIESPROC genQueries_ = nullptr;
+    PFNGLDELETEQUERIESPROC deleteQueries_ = nullptr;
+    PFNGLBEGINQUERYPROC beginQuery_ = nullptr;
+    PFNGLENDQUERYPROC endQuery_ = nullptr;
+    PFNGLGETQUERYOBJECTIVPROC queryObjectiv_ = nullptr;
+    PFNGLGETQUERYOBJECTUI64VPROC queryObjectui64v_ = nullptr;
+    GLuint timer_ = 0;
+    bool timerPending_ = false;
+};
+
+}  // namespace live
