@@ -12,14 +12,13 @@
 #include "ffmpeg_video.h"
 #include "live_window.h"
 #include "picture.h"
-#include "tests/host/test_support.h"
-#include "tests/tools/tool_process.h"
+#include "tests/support/tool_process.h"
 
 namespace {
 
-using host_test::shellQuote;
 using live_test::LiveWindow;
 using live_test::Rect;
+using tool_test::shellQuote;
 
 // Twinkle Speed and Halo Ring follow the plugin's clock; at 0 the picture does not depend on time.
 const char* const kStill = R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0}})";
@@ -36,7 +35,7 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 // `glintary render` over the test picture at 640x360 with the preset and --set values.
 tools::Picture render(const tool_test::TempDir& dir, const std::string& preset, const std::string& sets) {
     const std::string out = dir.path("render.png");
-    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360 --preset " +
+    const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360 --preset " +
                                                   shellQuote(preset) + sets + " -o " + shellQuote(out));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     tools::Picture picture;
@@ -196,8 +195,8 @@ TEST_F(LiveWindowTest, DraggedSliderMovesOnlyItsValueInTheSavedPreset) {
     EXPECT_EQ(window.close(), 0);
 
     const std::string reference = dir.path("reference.json");
-    host_test::RunResult r =
-        host_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --preset " + shellQuote(still) +
+    tool_test::RunResult r =
+        tool_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --preset " + shellQuote(still) +
                        " --save-preset " + shellQuote(reference) + " -o " + shellQuote(dir.path("r.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json moved = presetValues(saved), expected = presetValues(reference);
@@ -267,8 +266,8 @@ TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
     writeText(gold, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Palette": "Gold"}})");
     Rect output;
     ASSERT_TRUE(window.rect("output", &output));
-    const host_test::RunResult drop =
-        host_test::run("DISPLAY=" + window.display() + " " + XDND_SENDER + " " + shellQuote(gold) + " " +
+    const tool_test::RunResult drop =
+        tool_test::run("DISPLAY=" + window.display() + " " + XDND_SENDER + " " + shellQuote(gold) + " " +
                        std::to_string(output.centreX()) + " " + std::to_string(output.centreY()));
     EXPECT_EQ(drop.exitCode, 0) << drop.err;
     ASSERT_TRUE(window.waitForOutput("preset applied: " + gold)) << window.output();
@@ -289,7 +288,7 @@ TEST_P(LiveMovingInputTest, PlaysAndLoops) {
     tool_test::TempDir dir;
     const std::string path = dir.path(GetParam().file);
     // ffmpeg's test source: an H.264 video, or numbered PNG pictures.
-    const host_test::RunResult made = host_test::run(
+    const tool_test::RunResult made = tool_test::run(
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x90:rate=25 -frames:v 10 " + shellQuote(path));
     ASSERT_EQ(made.exitCode, 0) << made.err;
     writeText(dir.path("still.json"), kStill);
@@ -321,13 +320,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LiveMovingInputTest,
 TEST(LiveWatchTest, SwapsToTheRebuiltModuleAndKeepsTheLastGoodOne) {
     tool_test::TempDir dir;
     const std::string module = dir.path("module.so");
-    ASSERT_EQ(host_test::run("cp " + shellQuote(GLINTARY_MODULE) + " " + shellQuote(module)).exitCode, 0);
+    ASSERT_EQ(tool_test::run("cp " + shellQuote(GLINTARY_MODULE) + " " + shellQuote(module)).exitCode, 0);
     LiveWindow window({"--plugin", module, "--watch"}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
     Rect r;
     ASSERT_TRUE(window.rect("Palette", &r));
 
-    ASSERT_EQ(host_test::run("cp " + shellQuote(FX_TEST_PLUGIN) + " " + shellQuote(module)).exitCode, 0);
+    ASSERT_EQ(tool_test::run("cp " + shellQuote(FX_TEST_PLUGIN) + " " + shellQuote(module)).exitCode, 0);
     ASSERT_TRUE(window.waitForOutput("loaded the changed module " + module)) << window.output();
     EXPECT_TRUE(window.rect("Amount", &r)) << "the panel shows the new module's parameters";
     EXPECT_TRUE(window.rect("Label", &r));
@@ -341,7 +340,7 @@ TEST(LiveWatchTest, SwapsToTheRebuiltModuleAndKeepsTheLastGoodOne) {
 }
 
 TEST(LiveCommandTest, GlintaryLiveRunsTheWindowProgramBesideTheTool) {
-    const host_test::RunResult r = host_test::run(std::string(GLINTARY_TOOL) + " live --help");
+    const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " live --help");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("--layout-file"), std::string::npos) << r.out;
 }
