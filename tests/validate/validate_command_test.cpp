@@ -250,9 +250,11 @@ TEST(ValidateCommand, OnlyRunsTheNamedGroups) {
     EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
     std::vector<std::string> names;
     for (const auto& [name, detail] : v.details) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"identity.info", "identity.extended-info", "identity.initialise",
-                                               "leaks.gl-objects", "leaks.heap", "host-habits.shutdown-order",
-                                               "inputs.formats", "inputs.used-size", "inputs.sizes"}));
+    // identity.info runs its whole unit, which also reports how the module gets its GL entry points.
+    EXPECT_EQ(names, (std::vector<std::string>{"identity.gl-entry-points", "identity.info", "identity.extended-info",
+                                               "identity.initialise", "leaks.gl-objects", "leaks.heap",
+                                               "host-habits.shutdown-order", "inputs.formats", "inputs.used-size",
+                                               "inputs.sizes"}));
 }
 
 TEST(ValidateCommand, UsageAndUnusableModules) {
