@@ -663,6 +663,24 @@ int LiveApp::run() {
         int width = 0, height = 0;
         glfwGetFramebufferSize(window_, &width, &height);
         if (plugin_) plugin_->setWindowViewport(width, height);
+        ++windowFrames_;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        holdTappedKeys(true);
+        ImGui::NewFrame();
+        holdTappedKeys(false);
+        int x = 0, y = 0;
+        glfwGetWindowPos(window_, &x, &y);
+        layout_.beginFrame(x, y);
+        handleKeys();
+        drawFrame();
+        doubleClicked_ = false;
+        ImGui::Render();
+        layout_.endFrame();
+        // The plugin renders after the panel has handled this frame's input, so a changed value
+        // reaches the screen in the frame that saw the click; the view's draw callback reads the
+        // output texture only when the draw data is rendered below.
         uploadFrame();
         if (plugin_ && plugin_->running() && (!paused_ || stepOnce_ || !haveOutput_)) {
             if (plugin_->process(inputTexture_.record(), &error)) {
@@ -684,21 +702,6 @@ int LiveApp::run() {
             pluginGpuSum_ += plugin_->gpuMilliseconds();  // the last answer, once per processed frame
             ++pluginGpuCount_;
         }
-        ++windowFrames_;
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        holdTappedKeys(true);
-        ImGui::NewFrame();
-        holdTappedKeys(false);
-        int x = 0, y = 0;
-        glfwGetWindowPos(window_, &x, &y);
-        layout_.beginFrame(x, y);
-        handleKeys();
-        drawFrame();
-        doubleClicked_ = false;
-        ImGui::Render();
-        layout_.endFrame();
         gl_.Viewport(0, 0, width, height);
         gl_.ClearColor(0.1f, 0.1f, 0.11f, 1.0f);
         gl_.Clear(GL_COLOR_BUFFER_BIT);
