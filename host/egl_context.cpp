@@ -69,9 +69,11 @@ EGLDisplay openDisplay() {
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
+}  // namespace
+
 // A context with a pbuffer of width x height when width > 0, otherwise without a surface where the
 // driver allows it.
-std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
+std::unique_ptr<GlContext> GlContext::createOnPlatform(int width, int height, std::string* error) {
     const bool wantSurface = width > 0;
     auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
         if (error)
@@ -133,18 +135,6 @@ std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
     auto result = std::make_unique<EglContext>(display, context, surface);
     if (!result->makeCurrent()) return fail(eglErrorText("eglMakeCurrent"));
     return result;
-}
-
-}  // namespace
-
-std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) { return create(0, 0, error); }
-
-std::unique_ptr<GlContext> GlContext::createWithDefaultFramebuffer(int width, int height, std::string* error) {
-    if (width <= 0) {
-        if (error) *error = "cannot create an OpenGL 4.1 context with a default framebuffer: the size must be positive";
-        return nullptr;
-    }
-    return create(width, height, error);
 }
 
 }  // namespace host

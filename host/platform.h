@@ -33,6 +33,10 @@ public:
     virtual std::string description();
 
 protected:
+    // The platform's own creation (one per platform file): a default framebuffer of width x height
+    // when width > 0, otherwise none. Both public creators come here.
+    static std::unique_ptr<GlContext> createOnPlatform(int width, int height, std::string* error);
+
     GlContext() = default;
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;

@@ -136,8 +136,10 @@ CreateContextAttribsFn lookUpCreateContextAttribs(HDC dc, std::string* why) {
     return createContextAttribs;
 }
 
+}  // namespace
+
 // The context on a hidden window, or on a shown window of width x height when width > 0.
-std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
+std::unique_ptr<GlContext> GlContext::createOnPlatform(int width, int height, std::string* error) {
     const bool wantFramebuffer = width > 0;
     auto fail = [&](const std::string& text) -> std::unique_ptr<GlContext> {
         if (error)
@@ -173,18 +175,6 @@ std::unique_ptr<GlContext> create(int width, int height, std::string* error) {
     auto result = std::make_unique<WglContext>(window, dc, context);
     if (!result->makeCurrent()) return fail(lastErrorText("wglMakeCurrent"));
     return result;
-}
-
-}  // namespace
-
-std::unique_ptr<GlContext> GlContext::createHeadless(std::string* error) { return create(0, 0, error); }
-
-std::unique_ptr<GlContext> GlContext::createWithDefaultFramebuffer(int width, int height, std::string* error) {
-    if (width <= 0) {
-        if (error) *error = "cannot create an OpenGL 4.1 context with a default framebuffer: the size must be positive";
-        return nullptr;
-    }
-    return create(width, height, error);
 }
 
 }  // namespace host

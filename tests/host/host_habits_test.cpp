@@ -13,6 +13,18 @@ namespace {
 
 constexpr int kWidth = 24, kHeight = 14;
 
+// A default framebuffer needs both sides positive; either one empty or negative is refused before
+// the platform is asked, with no context made.
+TEST(DefaultFramebuffer, EmptyOrNegativeSizeIsRefused) {
+    const struct { int width, height; } sizes[] = {{0, 5}, {9, 0}, {-1, 5}, {9, -3}};
+    for (const auto& size : sizes) {
+        std::string error;
+        EXPECT_EQ(host::GlContext::createWithDefaultFramebuffer(size.width, size.height, &error), nullptr)
+            << size.width << "x" << size.height;
+        EXPECT_NE(error.find("the size must be positive"), std::string::npos) << error;
+    }
+}
+
 TEST(DefaultFramebuffer, DrawnPixelsReadBackFromFramebufferZero) {
     std::string error;
     auto context = host::GlContext::createWithDefaultFramebuffer(9, 5, &error);
