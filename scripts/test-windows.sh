@@ -49,7 +49,9 @@ trap stop EXIT
 trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left running
 
 # -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$win/xvfb.log" &
+# Wine's desktop takes this screen's size, also for windows on other displays: as large as the
+# screens of the live window's check (tests/live/live_window.cpp), so its window is not shrunk.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>"$win/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$display_file" ] && break

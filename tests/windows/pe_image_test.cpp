@@ -87,7 +87,8 @@ TEST(PeImage, LiveWindowImportsOnlySystemDllsAndIsAGuiProgram) {
     const std::set<std::string> imports = importsOf("glintary-live.exe");
     for (const std::string& dll : imports)
         EXPECT_TRUE(kSystemDlls.count(dll) || kWindowDlls.count(dll)) << dll << " is not a system DLL";
-    for (const char* dll : {"kernel32.dll", "opengl32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"})
+    // OPENGL32 is not among them: GLFW loads it when it makes the context.
+    for (const char* dll : {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"})
         EXPECT_TRUE(imports.count(dll)) << dll;
     EXPECT_EQ(read("glintary-live.exe").subsystem, pe::kSubsystemGui);
     EXPECT_EQ(read("glintary.exe").subsystem, pe::kSubsystemConsole);
