@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LivePreviewSizeTest,
 
 // The Windows build's window under Wine: its output area at 1:1 equals this build's render over the
 // checkerboard, as the Linux window's does. scripts/test-windows.sh runs it with GLINTARY_WINE (the
-// wine command) and GLINTARY_LIVE_EXE (the Windows build's glintary-live.exe); the Linux test run
-// leaves it out.
+// wine command) and GLINTARY_LIVE_EXE (the Windows build's glintary-live.exe); in the Linux test run
+// it skips itself.
 TEST_F(LiveWindowTest, UnderWineOutputAtOneToOneEqualsRenderOverTheCheckerboard) {
     const char* wine = std::getenv("GLINTARY_WINE");
     const char* exe = std::getenv("GLINTARY_LIVE_EXE");
