@@ -17,6 +17,44 @@ function(glintary_header_only_libraries)
 endfunction()
 glintary_header_only_libraries()
 
+# The live window's libraries on Windows, compiled here as static libraries from the sources of
+# Debian's source packages (scripts/build-windows.sh unpacks them): GLFW (its Win32 and WGL parts)
+# and Dear ImGui with its GLFW and OpenGL 3 backends and its std::string helpers, the pieces that
+# Debian's libimgui.a holds on Linux. Both are left out when their folders are not given; then the
+# live window is not built.
+function(glintary_window_libraries_from_sources)
+  set(GLINTARY_GLFW_SOURCE_DIR "" CACHE PATH "Unpacked GLFW source package (the folder holding src/win32_window.c)")
+  set(GLINTARY_IMGUI_SOURCE_DIR "" CACHE PATH "Unpacked Dear ImGui source package (the folder holding imgui.cpp)")
+  set(glfw ${GLINTARY_GLFW_SOURCE_DIR})
+  set(imgui ${GLINTARY_IMGUI_SOURCE_DIR})
+  if(NOT EXISTS "${glfw}/src/win32_window.c" OR NOT EXISTS "${imgui}/backends/imgui_impl_opengl3.cpp")
+    message(STATUS "GLINTARY_GLFW_SOURCE_DIR or GLINTARY_IMGUI_SOURCE_DIR not given: no live window")
+    return()
+  endif()
+  # GLFW 3.3: the shared sources, the Win32 platform, and the context back ends it picks from at
+  # run time (WGL for us; EGL and OSMesa are only loaded when asked for).
+  add_library(glfw_static STATIC
+    ${glfw}/src/context.c ${glfw}/src/init.c ${glfw}/src/input.c ${glfw}/src/monitor.c
+    ${glfw}/src/vulkan.c ${glfw}/src/window.c
+    ${glfw}/src/win32_init.c ${glfw}/src/win32_joystick.c ${glfw}/src/win32_monitor.c
+    ${glfw}/src/win32_thread.c ${glfw}/src/win32_time.c ${glfw}/src/win32_window.c
+    ${glfw}/src/wgl_context.c ${glfw}/src/egl_context.c ${glfw}/src/osmesa_context.c)
+  target_compile_definitions(glfw_static PRIVATE _GLFW_WIN32 UNICODE _UNICODE)
+  target_include_directories(glfw_static SYSTEM PUBLIC ${glfw}/include)
+  target_link_libraries(glfw_static PUBLIC gdi32)
+  target_compile_options(glfw_static PRIVATE -w)
+
+  add_library(imgui_static STATIC
+    ${imgui}/imgui.cpp ${imgui}/imgui_draw.cpp ${imgui}/imgui_tables.cpp ${imgui}/imgui_widgets.cpp
+    ${imgui}/backends/imgui_impl_glfw.cpp ${imgui}/backends/imgui_impl_opengl3.cpp
+    ${imgui}/misc/cpp/imgui_stdlib.cpp)
+  # As Linux includes them: <imgui.h>, <imgui_stdlib.h> and <backends/...>.
+  target_include_directories(imgui_static SYSTEM PUBLIC ${imgui} ${imgui}/misc/cpp)
+  # imm32: ImGui places the input method's window at the text cursor.
+  target_link_libraries(imgui_static PUBLIC glfw_static OpenGL::GL imm32)
+  target_compile_options(imgui_static PRIVATE -w)
+endfunction()
+
 if(WIN32)
   # The mingw-w64 cross build (cmake/toolchain-mingw64.cmake): OPENGL32 from the mingw-w64 import
   # libraries, and GLEW compiled here from the sources of Debian's GLEW source package
@@ -36,6 +74,7 @@ if(WIN32)
   target_link_libraries(glew_static PUBLIC OpenGL::GL)
   # Third-party code: compiled without our warning flags.
   target_compile_options(glew_static PRIVATE -w)
+  glintary_window_libraries_from_sources()
   return()
 endif()
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows DLL (bin/Ovrin_Glintary.dll), the glintary tool and the Windows
-# end-to-end tests with Debian's mingw-w64 toolchain, installing what is missing first. GLEW is
-# compiled from Debian's GLEW source package, fetched once with `apt-get source glew`.
+# end-to-end tests and the live window (bin/glintary-live.exe) with Debian's mingw-w64 toolchain,
+# installing what is missing first. GLEW, GLFW and Dear ImGui are compiled from Debian's source
+# packages (apt-get source glew glfw3 imgui), downloaded once into a cache shared by build trees.
+# GLINTARY_DEBIAN_SOURCE_CACHE   where the downloaded source packages are kept
+#                                (default: <repository>/.cache/debian-sources)
 # Usage: scripts/build-windows.sh [build-dir] [cmake options...]     (build-dir defaults to build-win)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +30,7 @@ enable_debian_sources() {
   fi
   local codename
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "Enabling Debian's source packages ($codename) for apt-get source"
+  echo "Enabling Debian's source packages ($codename) for apt-get source" >&2
   $SUDO tee /etc/apt/sources.list.d/glintary-debian-src.sources >/dev/null <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -35,26 +38,65 @@ Suites: $codename
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $SUDO apt-get update -qq
+  $SUDO apt-get update -qq >&2
 }
 
-# GLEW's sources, unpacked (with Debian's patches) under the build tree.
-glew_parent="$dir/glew-source"
-find_glew() { find "$glew_parent" -mindepth 3 -maxdepth 3 -path '*/src/glew.c' -printf '%h\n' 2>/dev/null | head -n 1 || true; }
-glew_src=$(find_glew)
-if [ -z "$glew_src" ]; then
-  enable_debian_sources
-  rm -rf "$glew_parent"
-  mkdir -p "$glew_parent"
-  echo "Fetching GLEW's Debian source package"
-  if ! (cd "$glew_parent" && apt-get source -qq glew >apt-source.log 2>&1); then
-    cat "$glew_parent/apt-source.log" >&2
+# Debian's source packages of the libraries compiled here (GLEW; GLFW and Dear ImGui for the live
+# window). The downloaded package files are a cache shared by all build trees: each package is
+# downloaded once (apt-get source --download-only) and unpacked, with Debian's patches, under every
+# build tree that needs it (dpkg-source -x).
+cache=${GLINTARY_DEBIAN_SOURCE_CACHE:-$root/.cache/debian-sources}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+
+# The newest cached .dsc of a package, "" when there is none.
+cached_dsc() { find "$cache" -maxdepth 1 -name "$1_*.dsc" 2>/dev/null | sort -V | tail -n 1; }
+
+# debian_source <package> <file it holds>: prints the folder of the package's sources unpacked
+# under the build tree (the one holding <file>), downloading the package into the cache first when
+# it is not there yet.
+debian_source() {
+  local package=$1 marker=$2
+  local parent="$dir/debian-sources/$package" dsc download
+  if [ -e "$parent/source/$marker" ]; then
+    echo "$parent/source"
+    return
+  fi
+  dsc=$(cached_dsc "$package")
+  if [ -z "$dsc" ]; then
+    enable_debian_sources
+    echo "Downloading Debian's source package $package into $cache" >&2
+    # Into a folder of its own first, so an interrupted download never leaves half a file in the cache.
+    download=$(mktemp -d "$cache/.download-XXXXXX")
+    if ! (cd "$download" && apt-get source --download-only -qq "$package" >apt-source.log 2>&1); then
+      cat "$download/apt-source.log" >&2
+      rm -rf "$download"
+      exit 1
+    fi
+    rm -f "$download/apt-source.log"
+    mv -f "$download"/* "$cache"/
+    rmdir "$download"
+    dsc=$(cached_dsc "$package")
+  fi
+  rm -rf "$parent"
+  mkdir -p "$parent"
+  echo "Unpacking $(basename "$dsc")" >&2
+  if ! dpkg-source -x "$dsc" "$parent/source" >"$parent/dpkg-source.log" 2>&1; then
+    cat "$parent/dpkg-source.log" >&2
     exit 1
   fi
-  glew_src=$(find_glew)
-fi
-glew_src=$(dirname "$glew_src")
+  if [ ! -e "$parent/source/$marker" ]; then
+    echo "Debian's $package sources hold no $marker" >&2
+    exit 1
+  fi
+  echo "$parent/source"
+}
+
+glew_src=$(debian_source glew src/glew.c)
+glfw_src=$(debian_source glfw3 src/win32_window.c)
+imgui_src=$(debian_source imgui backends/imgui_impl_opengl3.cpp)
 
 cmake -S "$root/tests/windows" -B "$dir" -G Ninja --toolchain "$root/cmake/toolchain-mingw64.cmake" \
-  -DGLINTARY_GLEW_SOURCE_DIR="$glew_src" "$@" >/dev/null
+  -DGLINTARY_GLEW_SOURCE_DIR="$glew_src" -DGLINTARY_GLFW_SOURCE_DIR="$glfw_src" \
+  -DGLINTARY_IMGUI_SOURCE_DIR="$imgui_src" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows checks: installs what is missing (cross compiler, Wine, Xvfb), cross-builds the DLL,
-# the tool and the Windows tests (scripts/build-windows.sh), builds the Linux tool and module the
-# scene comparison needs, then runs the Windows tests under Wine on a private Xvfb display. The
+# the tool, the live window and the Windows tests (scripts/build-windows.sh), builds the Linux tool
+# and module the scene comparison needs and the Linux window tests that drive the Windows live
+# window, then runs the Windows tests under Wine on a private Xvfb display. The
 # display and the Wine server are stopped at the end, also on failure.
 # Usage: scripts/test-windows.sh
 #   GLINTARY_LINUX_BUILD=<dir>   take the Linux glintary and Ovrin_Glintary.so from this build tree
@@ -13,15 +14,16 @@ win="$root/build-win"
 
 # Wine (64-bit), a virtual X server for its windows and GL contexts, and the X libraries Wine's
 # display driver loads at run time.
-scripts/install-deps.sh wine wine64 xvfb \
+# xdotool and ImageMagick for the live window's check (the Linux window tests' driver).
+scripts/install-deps.sh wine wine64 xvfb xdotool imagemagick \
   libxrender1 libxrandr2 libxi6 libxcursor1 libxxf86vm1 libxcomposite1 libxinerama1 libxfixes3
 
-echo "== Linux tool and module for the scene comparison"
+echo "== Linux tool and module for the scene comparison, Linux window tests for the live window"
 linux=${GLINTARY_LINUX_BUILD:-$root/build-winlinux}
-if [ ! -f "$linux/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=OFF -DGLINTARY_BENCH=OFF >/dev/null
+if [ ! -f "$linux/CMakeCache.txt" ] || [ -z "${GLINTARY_LINUX_BUILD:-}" ]; then
+  cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF >/dev/null
 fi
-cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module
+cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module live_window_tests
 linux=$(cd "$linux" && pwd)
 
 echo "== Windows build (mingw-w64)"
@@ -47,7 +49,9 @@ trap stop EXIT
 trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left running
 
 # -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>"$win/xvfb.log" &
+# Wine's desktop takes this screen's size, also for windows on other displays: as large as the
+# screens of the live window's check (tests/live/live_window.cpp), so its window is not shrunk.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>"$win/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$display_file" ] && break

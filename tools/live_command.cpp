@@ -12,6 +12,8 @@
 
 #ifdef _WIN32
 #include <process.h>
+
+#include "validate/check_process.h"
 #else
 #include <unistd.h>
 #include <cerrno>
@@ -29,9 +31,19 @@ int runLive(const std::vector<std::string>& args) {
 #endif
     const std::string program =
         self.empty() ? std::string(name) : (std::filesystem::path(self).parent_path() / name).string();
+#ifdef _WIN32
+    // _spawnv joins the arguments with spaces into one command line: each is quoted, so that a
+    // path with spaces stays one argument.
+    std::vector<std::string> words{validate::quoteArgument(program)};
+    for (const std::string& a : args) words.push_back(validate::quoteArgument(a));
+#else
+    const std::vector<std::string>& words = args;
+#endif
     std::vector<char*> argv;
+#ifndef _WIN32
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+#endif
+    for (const std::string& a : words) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 #ifdef _WIN32
     const intptr_t code = _spawnv(_P_WAIT, program.c_str(), argv.data());

@@ -65,7 +65,8 @@ std::string readFile(const std::string& path) {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput) {
+LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput,
+                       const std::vector<std::string>& program) {
     // Xvfb picks a free display and writes its number to the pipe.
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -91,7 +92,7 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
 
     layoutPath_ = outputDir + "/layout.txt";
     outputPath_ = outputDir + "/live-output.txt";
-    std::vector<std::string> argv{GLINTARY_LIVE};
+    std::vector<std::string> argv = program;
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"--layout-file", layoutPath_, "--output-dir", outputDir});
     program_ = spawn(argv, outputPath_);

@@ -24,7 +24,10 @@ class LiveWindow {
 public:
     // Starts Xvfb and the window with `args` (plus --layout-file and --output-dir `outputDir`);
     // returns once the window has laid out its panel (and its output, when `waitForOutput`).
-    LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput = true);
+    // `program` is the command that runs the window: this build's glintary-live, or e.g. Wine and
+    // the Windows build's glintary-live.exe.
+    LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput = true,
+               const std::vector<std::string>& program = {GLINTARY_LIVE});
     ~LiveWindow();  // kills what is still running
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -127,6 +128,97 @@ TEST_F(LiveWindowTest, OutputAtOneToOneEqualsRenderOverTheCheckerboard) {
     expectScreenBecomes(window, overChecker(render(dir, still, "")));
     EXPECT_EQ(window.close(), 0);
     EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
+}
+
+// Space holds a moving picture; "." (Step) then renders one more frame and holds that.
+TEST_F(LiveWindowTest, PauseHoldsThePictureAndStepAdvancesOneFrame) {
+    writeText(still, R"({"parameters": {"Twinkle Speed": 5}})");  // twinkles follow the plugin's clock
+    LiveWindow window({"--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    const Rect r = oneToOne(window);
+    const auto shown = [&] { return crop(window.capture(), r); };
+    const auto differ = [](const tools::Picture& a, const tools::Picture& b) {
+        return tool_test::compareRgba(a.rgba, b.rgba, 2).above > 0;
+    };
+    // The screen at rest: two captures 0.6 s apart agree (false after ten seconds of change).
+    const auto settles = [&](tools::Picture* picture) {
+        *picture = shown();
+        for (int i = 0; i < 15; ++i) {
+            live_test::pause(600);
+            const tools::Picture next = shown();
+            if (!differ(*picture, next)) return true;
+            *picture = next;
+        }
+        return false;
+    };
+    tools::Picture before = shown(), paused, stepped;
+    live_test::pause(600);
+    ASSERT_TRUE(differ(before, shown())) << "the picture does not move while running";
+
+    ASSERT_TRUE(window.key("space"));
+    ASSERT_TRUE(settles(&paused)) << "the picture still moves after Space";
+    live_test::pause(1000);
+    EXPECT_FALSE(differ(paused, shown())) << "the paused picture changed";
+
+    ASSERT_TRUE(window.key("period"));
+    ASSERT_TRUE(settles(&stepped)) << "the picture moves on after a step";
+    EXPECT_TRUE(differ(paused, stepped)) << "a step rendered no new frame";
+    EXPECT_EQ(window.close(), 0);
+}
+
+// The preview size combo offers sizes up to the input's own and renders at the chosen one.
+struct PreviewCase {
+    const char* name;
+    int inputWidth, inputHeight;  // 0: the built-in test picture, made at the preview size (640x360)
+    const char* choice;
+    int width, height;
+};
+
+class LivePreviewSizeTest : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(LivePreviewSizeTest, ChosenSizeIsTheOutputAreasSize) {
+    const PreviewCase& c = GetParam();
+    tool_test::TempDir dir;
+    std::vector<std::string> args;
+    if (c.inputWidth > 0) {
+        std::string error;
+        ASSERT_TRUE(tools::writePng(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
+            << error;
+        args.push_back(dir.path("input.png"));
+    }
+    LiveWindow window(args, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("1:1"));
+    ASSERT_TRUE(window.click("Preview"));
+    Rect r;
+    ASSERT_TRUE(window.rect(std::string("Preview/") + c.choice, &r)) << "not offered";
+    EXPECT_FALSE(window.rect("Preview/960x540", &r, 0)) << "a size above the input's is offered";
+    ASSERT_TRUE(window.click(std::string("Preview/") + c.choice));
+    for (int i = 0; i < 100 && !(window.rect("output", &r) && r.w == c.width); ++i) live_test::pause(50);
+    EXPECT_EQ(r.w, c.width);
+    EXPECT_EQ(r.h, c.height);
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LivePreviewSizeTest,
+                         ::testing::Values(PreviewCase{"Smaller", 0, 0, "320x180", 320, 180},
+                                           PreviewCase{"InputsOwnSize", 800, 450, "800x450", 800, 450}),
+                         [](const ::testing::TestParamInfo<PreviewCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The Windows build's window under Wine: its output area at 1:1 equals this build's render over the
+// checkerboard, as the Linux window's does. scripts/test-windows.sh runs it with GLINTARY_WINE (the
+// wine command) and GLINTARY_LIVE_EXE (the Windows build's glintary-live.exe); in the Linux test run
+// it skips itself.
+TEST_F(LiveWindowTest, UnderWineOutputAtOneToOneEqualsRenderOverTheCheckerboard) {
+    const char* wine = std::getenv("GLINTARY_WINE");
+    const char* exe = std::getenv("GLINTARY_LIVE_EXE");
+    if (wine == nullptr || exe == nullptr) GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
+    LiveWindow window({"--preset", still}, dir.dir(), true, {wine, exe});
+    ASSERT_TRUE(window.started()) << window.output();
+    expectScreenBecomes(window, overChecker(render(dir, still, "")));
+    EXPECT_EQ(window.close(), 0) << window.output();
 }
 
 // Ctrl+O opens a picture; the before/after split shows it, as it is, left of the middle.

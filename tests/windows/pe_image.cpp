@@ -103,7 +103,8 @@ bool readImage(const std::string& path, Image* image, std::string* error) {
         image->isDll = (r.u16(fileHeader + 18) & kFileDll) != 0;
         const size_t optional = fileHeader + kFileHeaderSize;
         image->magic = r.u16(optional);
-        if (image->magic != kMagicPe32Plus) return true;  // the directories below are laid out for PE32+ only
+        if (image->magic != kMagicPe32Plus) return true;  // the fields below are laid out for PE32+ only
+        image->subsystem = r.u16(optional + 68);
 
         const Layout layout(r, optional + optionalSize, sectionCount);
         const uint32_t directoryCount = r.u32(optional + kPe32PlusDirectories - 4);

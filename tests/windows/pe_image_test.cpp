@@ -1,6 +1,6 @@
 // The built Windows images as a host's loader sees them: 64-bit DLLs whose export directory names
 // the DLL and lists exactly the FFGL entry points (plus the test plugin's test-only ones), and which,
-// like the glintary tool, import nothing but DLLs every Windows machine has.
+// like the glintary tool and the live window, import nothing but DLLs every Windows machine has.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +31,9 @@ const ModuleCase kModules[] = {
 // compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1, libwinpthread-1) are not on this list:
 // they are linked in statically.
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "msvcrt.dll"};
+// The live window's window library (GLFW) and its GUI (Dear ImGui) also use the shell (dropped
+// files) and the input method (text fields); the rest of what they use they load when it is there.
+const std::set<std::string> kWindowDlls = {"shell32.dll", "imm32.dll"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -59,19 +62,36 @@ TEST(PeImage, ModulesAre64BitDllsExportingExactlyTheirEntryPoints) {
     }
 }
 
+std::set<std::string> importsOf(const std::string& file) {
+    std::set<std::string> imports;
+    for (const std::string& dll : read(file).imports) imports.insert(lower(dll));
+    return imports;
+}
+
 TEST(PeImage, ModulesAndToolImportOnlySystemDlls) {
     std::vector<std::string> files = {"glintary.exe"};
     for (const ModuleCase& c : kModules) files.push_back(c.file);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        const pe::Image image = read(file);
-        std::set<std::string> imports;
-        for (const std::string& dll : image.imports) imports.insert(lower(dll));
+        const std::set<std::string> imports = importsOf(file);
         for (const std::string& dll : imports) EXPECT_TRUE(kSystemDlls.count(dll)) << dll << " is not a system DLL";
         // Every one of them draws through OPENGL32 and starts from KERNEL32.
         EXPECT_TRUE(imports.count("kernel32.dll"));
         EXPECT_TRUE(imports.count("opengl32.dll"));
     }
+}
+
+// The live window carries GLFW, Dear ImGui and the C++ runtime inside; it is a GUI program, the
+// tool a console one.
+TEST(PeImage, LiveWindowImportsOnlySystemDllsAndIsAGuiProgram) {
+    const std::set<std::string> imports = importsOf("glintary-live.exe");
+    for (const std::string& dll : imports)
+        EXPECT_TRUE(kSystemDlls.count(dll) || kWindowDlls.count(dll)) << dll << " is not a system DLL";
+    // OPENGL32 is not among them: GLFW loads it when it makes the context.
+    for (const char* dll : {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"})
+        EXPECT_TRUE(imports.count(dll)) << dll;
+    EXPECT_EQ(read("glintary-live.exe").subsystem, pe::kSubsystemGui);
+    EXPECT_EQ(read("glintary.exe").subsystem, pe::kSubsystemConsole);
 }
 
 }  // namespace

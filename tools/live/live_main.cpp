@@ -7,8 +7,10 @@
 
 #include "command_line.h"
 #include "live_app.h"
+#include "parent_console.h"
 
 int main(int argc, char** argv) {
+    live::useParentConsole();
     live::LiveOptions options;
     std::string size;
     CLI::App app(

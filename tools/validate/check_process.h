@@ -32,4 +32,10 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
 // stdout (a chatty plugin's printf) goes to stderr, so it cannot tear a probe line apart.
 std::FILE* prepareCheckProcess();
 
+#ifdef _WIN32
+// One argument of a Windows command line, quoted so that the C runtime's parser gives it back
+// unchanged (a path with spaces stays one argument).
+std::string quoteArgument(const std::string& argument);
+#endif
+
 }  // namespace validate

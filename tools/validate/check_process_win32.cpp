@@ -14,29 +14,6 @@
 namespace validate {
 namespace {
 
-// One argument quoted so that the C runtime's command-line parser gives it back unchanged:
-// backslashes are literal except before a quote, where they are doubled.
-std::string quoteArgument(const std::string& argument) {
-    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"')
-            quoted.append(backslashes * 2 + 1, '\\');
-        else
-            quoted.append(backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
-    return quoted;
-}
-
 std::string describeExitCode(DWORD code) {
     char text[96];
     if (code >= 0xC0000000u) {
@@ -62,6 +39,28 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS* pointers) {
 }
 
 }  // namespace
+
+// Backslashes are literal except before a quote, where they are doubled.
+std::string quoteArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"')
+            quoted.append(backslashes * 2 + 1, '\\');
+        else
+            quoted.append(backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
 
 ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds) {
     ProcessOutcome outcome;
