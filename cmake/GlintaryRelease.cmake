@@ -50,3 +50,26 @@ function(glintary_add_version_resource target description)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 set(GLINTARY_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
+
+# GLINTARY_SHIPPED_ONLY: the default target builds only what ships (the tool, the live window and the
+# plugin, and what they link), whichever project includes this one: scripts/release.sh builds its
+# own trees so, with the same configuration as the test builds and therefore the same binaries.
+option(GLINTARY_SHIPPED_ONLY "Build only the shipped targets by default (release builds)" OFF)
+set(GLINTARY_SHIPPED_TARGETS glintary glintary-live glintary_module)
+function(glintary_exclude_unshipped dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT target IN_LIST GLINTARY_SHIPPED_TARGETS AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    glintary_exclude_unshipped(${subdir})
+  endforeach()
+endfunction()
+if(GLINTARY_SHIPPED_ONLY)
+  # At the end of the top-level folder, when every target of every folder exists.
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL glintary_exclude_unshipped ${CMAKE_SOURCE_DIR})
+endif()

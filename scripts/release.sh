@@ -44,23 +44,22 @@ shipped_targets() {
 }
 
 # The same configuration as the test builds (scripts/build.sh, scripts/build-windows.sh), so that
-# a release build and a test build of one commit give the same binaries.
+# a release build and a test build of one commit give the same binaries; GLINTARY_SHIPPED_ONLY
+# only leaves the tests and benchmarks out of what is built.
 if [ -z "$linux_build" ]; then
   linux_build=$root/build-release
   echo "== Linux build of the shipped targets ($linux_build)"
-  cmake -S "$root" -B "$linux_build" -G Ninja >/dev/null
-  # shellcheck disable=SC2046  # one word per target
-  cmake --build "$linux_build" -j "$(nproc)" --target $(shipped_targets "$linux_build")
+  "$root/scripts/build.sh" "$linux_build" -DGLINTARY_SHIPPED_ONLY=ON
 fi
 if [ -z "$windows_build" ]; then
   windows_build=$root/build-release-win
-  echo "== Windows build ($windows_build)"
-  "$root/scripts/build-windows.sh" "$windows_build"
+  echo "== Windows build of the shipped targets ($windows_build)"
+  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_SHIPPED_ONLY=ON
 fi
 linux_build=$(cd "$linux_build" && pwd)
 windows_build=$(cd "$windows_build" && pwd)
-for tree in "$linux_build" "$windows_build"; do
-  # shellcheck disable=SC2046
+for tree in "$linux_build" "$windows_build"; do  # up to date, when given
+  # shellcheck disable=SC2046  # one word per target
   cmake --build "$tree" -j "$(nproc)" --target $(shipped_targets "$tree") >/dev/null
 done
 

@@ -90,7 +90,9 @@ std::string pluginPathForProgram(const std::string& programPath) {
     const std::string beside = dir + file;
     const std::string installed = dir + "/" + kInstalledPluginFolder + file;
     std::error_code error;  // an unreadable folder counts as no plugin there
-    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) return installed;
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+        return std::filesystem::path(installed).lexically_normal().string();  // no "bin/.." in messages
+    }
     return beside;
 }
 
