@@ -36,3 +36,4 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION share/glintary/pres
         FILES_MATCHING PATTERN "*.json")
 install(FILES ${papers}/glintary.1 ${papers}/glintary-live.1 DESTINATION share/man/man1 COMPONENT deb)
 install(FILES ${papers}/copyright ${papers}/changelog DESTINATION share/doc/glintary COMPONENT deb)
+install(FILES ${papers}/lintian-overrides DESTINATION share/lintian/overrides RENAME glintary COMPONENT deb)

@@ -37,7 +37,9 @@ export TZ=UTC LC_ALL=C
 # The shipped targets of a tree: the tool, the plugin, and the live window when the tree has it.
 shipped_targets() {
   local targets=(glintary glintary_module)
-  if cmake --build "$1" --target help | grep -q '^glintary-live:'; then
+  local all
+  all=$(cmake --build "$1" --target help)
+  if grep -q '^glintary-live:' <<<"$all"; then
     targets+=(glintary-live)
   fi
   echo "${targets[@]}"
@@ -85,10 +87,13 @@ split_debug() {
 }
 
 # fix_metadata <folder>: modes and times that do not depend on the umask or the clock.
+# Programs (installed executable by CMake, whatever the umask) get 0755, every other file 0644.
 fix_metadata() {
+  local programs
+  programs=$(find "$1" -type f -perm -u+x ! -name '*.so' ! -name '*.dll' ! -name '*.debug')
   find "$1" -type d -exec chmod 0755 {} +
   find "$1" -type f -exec chmod 0644 {} +
-  find "$1" -type f \( -name glintary -o -name glintary-live -o -name '*.exe' \) -exec chmod 0755 {} +
+  [ -z "$programs" ] || xargs chmod 0755 <<<"$programs"
   find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 
@@ -104,7 +109,8 @@ make_zip() {
   (cd "$1" && find "$2" -type f | sort | zip -q -X -D -9 "$3" -@)
 }
 
-binaries_in() { find "$1" -type f \( -name glintary -o -name glintary-live -o -name '*.exe' -o -name '*.so' -o -name '*.dll' \) | sort; }
+# The programs (installed executable) and plugins in a folder.
+binaries_in() { find "$1" -type f \( -perm -u+x -o -name '*.so' -o -name '*.dll' \) | sort; }
 
 echo "== Windows zip"
 name=glintary-$version-windows-x64
@@ -155,7 +161,7 @@ Depends: $depends
 Recommends: ffmpeg
 Section: video
 Priority: optional
-Description: glittering-dots video effect for FFGL 2 hosts, with a tool to render and check it
+Description: glittering-dots video effect plugin for FFGL 2 hosts, and its tools
  Glintary is a real-time video effect for VJ and video-mixing programs that
  load FFGL 2 plugins: it turns the picture into a grid of glittering,
  palette-coloured dots with sparkles, rim light, bloom, light rays and a halo.

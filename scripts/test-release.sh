@@ -66,7 +66,7 @@ version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 dist=$work/first
 
 echo "== The Debian package under lintian"
-lintian --fail-on error --no-tag-display-limit "$dist/glintary_${version}_amd64.deb"
+lintian --fail-on error --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"
 
 # check_tool <label> <command...>: info, then validate --strict, both on the plugin the packaged
 # tool finds by itself.
