@@ -36,11 +36,17 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left running
 
+# Both releases of one commit, with its date, even if HEAD moves meanwhile.
+commit=$(git rev-parse HEAD)
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
+
 echo "== Release from the test builds"
 scripts/release.sh --linux-build "$linux_build" --windows-build "$windows_build" --dist "$work/first"
 
 echo "== Second release: clean clone, umask 077, another time zone, shipped targets only"
-git clone -q --no-local "$root" "$work/clone"
+git clone -q --no-local --no-checkout "$root" "$work/clone"
+git -C "$work/clone" checkout -q "$commit"
 # One cache of Debian source packages for both Windows builds.
 export GLINTARY_DEBIAN_SOURCE_CACHE=${GLINTARY_DEBIAN_SOURCE_CACHE:-$root/.cache/debian-sources}
 (umask 077 && cd "$work/clone" && TZ=Pacific/Chatham scripts/release.sh --dist "$work/second")
