@@ -55,12 +55,13 @@ set(GLINTARY_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 # plugin, and what they link), whichever project includes this one: scripts/release.sh builds its
 # own trees so, with the same configuration as the test builds and therefore the same binaries.
 option(GLINTARY_SHIPPED_ONLY "Build only the shipped targets by default (release builds)" OFF)
-set(GLINTARY_SHIPPED_TARGETS glintary glintary-live glintary_module)
 function(glintary_exclude_unshipped dir)
+  # Here, not in a variable: the call runs in the scope of the top-level folder.
+  set(shipped glintary glintary-live glintary_module)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT target IN_LIST GLINTARY_SHIPPED_TARGETS AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    if(NOT target IN_LIST shipped AND NOT type STREQUAL "INTERFACE_LIBRARY")
       set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
   endforeach()
