@@ -179,5 +179,6 @@ fix_metadata "$deb"
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/glintary_${version}_amd64.deb" >/dev/null
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort | xargs sha256sum >SHA256SUMS)
+chmod 0644 "$dist"/*  # published files, readable whatever the umask
 echo "Release files in $dist:"
 (cd "$dist" && ls -l)
