@@ -62,8 +62,10 @@ for file in "$work"/first/*; do
     failed=1
   fi
 done
-extra=$(cd "$work/second" && ls | grep -vxF -f <(cd "$work/first" && ls) || true)
-[ -z "$extra" ] || { echo "only in the second release: $extra" >&2; failed=1; }
+if ! diff <(cd "$work/first" && ls) <(cd "$work/second" && ls) >&2; then
+  echo "the two releases have different files" >&2
+  failed=1
+fi
 [ "$failed" = 0 ] || { echo "the two releases differ" >&2; exit 1; }
 echo "identical: $(cd "$work/first" && ls | tr '\n' ' ')"
 (cd "$work/first" && sha256sum --check --quiet SHA256SUMS)
