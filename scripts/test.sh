@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, checks the C/C++ format, builds, and runs every
 # test twice, once in a plain build and once with AddressSanitizer and UndefinedBehaviorSanitizer,
-# checks the Windows DLL under Wine, runs the thread test under ThreadSanitizer, then fuzzes
-# plugMain for 60 s and runs a 50-cycle soak.
+# checks the Windows DLL under Wine, packages a release from those two builds and checks it (a second
+# release from a clean clone must be byte-identical; the archives are unpacked and run), runs the
+# thread test under ThreadSanitizer, then fuzzes plugMain for 60 s and runs a 50-cycle soak.
 # Usage: scripts/test.sh
 #        GLINTARY_TEST_SANITIZE=0 / GLINTARY_TEST_WINDOWS=0 / GLINTARY_TEST_TSAN=0 /
-#        GLINTARY_TEST_RELIABILITY=0 skip the sanitizer build / the Windows part / the
-#        ThreadSanitizer run / the fuzzing and soak runs
+#        GLINTARY_TEST_RELIABILITY=0 / GLINTARY_TEST_RELEASE=0 skip the sanitizer build / the
+#        Windows part (and the release checks, which need it) / the ThreadSanitizer run / the
+#        fuzzing and soak runs / the release checks
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -24,6 +26,11 @@ scripts/build.sh build
 if [ "${GLINTARY_TEST_WINDOWS:-1}" != "0" ]; then
   phase "Windows DLL under Wine"
   GLINTARY_LINUX_BUILD=build scripts/test-windows.sh
+  if [ "${GLINTARY_TEST_RELEASE:-1}" != "0" ]; then
+    phase "release: reproducible packages, checked like a user would"
+    # The two test builds are the first release build; the second builds only the shipped targets.
+    GLINTARY_LINUX_BUILD=build GLINTARY_WINDOWS_BUILD=build-win scripts/test-release.sh
+  fi
 fi
 
 if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then

@@ -1,6 +1,8 @@
 #include "parameter_table.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "host/platform.h"
 
@@ -79,11 +81,21 @@ std::vector<Parameter> readParameterTable(host::PluginModule& plugin) {
     return table;
 }
 
-std::string defaultPluginPath() {
-    const std::string exe = host::executablePath();
-    const size_t slash = exe.find_last_of("/\\");  // Windows paths separate with backslashes
-    const std::string dir = slash == std::string::npos ? "." : exe.substr(0, slash);
-    return dir + "/Ovrin_Glintary" + host::kModuleSuffix;
+const char* const kInstalledPluginFolder = "../lib/glintary";
+
+std::string pluginPathForProgram(const std::string& programPath) {
+    const size_t slash = programPath.find_last_of("/\\");  // Windows paths separate with backslashes
+    const std::string dir = slash == std::string::npos ? "." : programPath.substr(0, slash);
+    const std::string file = std::string("/Ovrin_Glintary") + host::kModuleSuffix;
+    const std::string beside = dir + file;
+    const std::string installed = dir + "/" + kInstalledPluginFolder + file;
+    std::error_code error;  // an unreadable folder counts as no plugin there
+    if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
+        return std::filesystem::path(installed).lexically_normal().string();  // no "bin/.." in messages
+    }
+    return beside;
 }
+
+std::string defaultPluginPath() { return pluginPathForProgram(host::executablePath()); }
 
 }  // namespace tools

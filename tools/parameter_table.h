@@ -45,7 +45,15 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i);
 // Every parameter, in index order (none when the plugin's count answers FF_FAIL).
 std::vector<Parameter> readParameterTable(host::PluginModule& plugin);
 
-// Ovrin_Glintary next to the running program.
+// The folder of an installed package that holds the plugin, relative to the folder of its programs
+// (/usr/bin -> /usr/lib/glintary).
+extern const char* const kInstalledPluginFolder;
+// Where a program at `programPath` finds Ovrin_Glintary without --plugin: beside the program (an
+// unpacked archive, a build tree), else in the package's plugin folder relative to it (an installed
+// package or a scratch root it was unpacked into). Beside the program when neither exists, so that
+// the error names the first place looked.
+std::string pluginPathForProgram(const std::string& programPath);
+// pluginPathForProgram of the running program.
 std::string defaultPluginPath();
 
 }  // namespace tools

@@ -1,0 +1,39 @@
+# Install rules of what ships, in two layouts that scripts/release.sh installs, strips and packs:
+#   component "archive": one folder with the programs and the plugin side by side, the example
+#                        presets in presets/ and the papers (the Windows zip, the Linux tar.gz);
+#   component "deb":     the Debian package's tree under /usr: programs in bin/, the plugin in
+#                        lib/glintary/ (where the tools also look for it, see
+#                        tools/parameter_table.h), presets in share/glintary/presets/, man pages,
+#                        copyright and changelog.
+# Only the shipped targets are installed; the tests and benchmarks have no install rules.
+set(shipped_programs glintary)
+if(TARGET glintary-live)
+  list(APPEND shipped_programs glintary-live)
+endif()
+set(papers ${PROJECT_SOURCE_DIR}/packaging)
+
+install(TARGETS ${shipped_programs} RUNTIME DESTINATION . COMPONENT archive)
+install(TARGETS glintary_module LIBRARY DESTINATION . COMPONENT archive)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION presets COMPONENT archive FILES_MATCHING PATTERN "*.json")
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT archive)
+install(FILES ${papers}/copyright DESTINATION . RENAME COPYRIGHT COMPONENT archive)
+# The users' README of the archive, with the version filled in.
+if(WIN32)
+  set(readme README-windows.txt)
+else()
+  set(readme README-linux.txt)
+endif()
+set(VERSION ${PROJECT_VERSION})
+configure_file(${papers}/${readme} ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive)
+if(WIN32)
+  return()  # the Debian package is Linux only
+endif()
+
+install(TARGETS ${shipped_programs} RUNTIME DESTINATION bin COMPONENT deb)
+install(TARGETS glintary_module LIBRARY DESTINATION lib/glintary COMPONENT deb)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION share/glintary/presets COMPONENT deb
+        FILES_MATCHING PATTERN "*.json")
+install(FILES ${papers}/glintary.1 ${papers}/glintary-live.1 DESTINATION share/man/man1 COMPONENT deb)
+install(FILES ${papers}/copyright ${papers}/changelog DESTINATION share/doc/glintary COMPONENT deb)
+install(FILES ${papers}/lintian-overrides DESTINATION share/lintian/overrides RENAME glintary COMPONENT deb)

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Makes the release files in dist/ from a Linux and a Windows build:
+#   glintary-<version>-windows-x64.zip          Ovrin_Glintary.dll, glintary.exe, glintary-live.exe
+#                                               (when built), README.txt, LICENSE, COPYRIGHT, presets/
+#   glintary-<version>-linux-x86_64.tar.gz      the same for Linux
+#   glintary_<version>_amd64.deb                the Debian package (layout: cmake/GlintaryInstall.cmake)
+#   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries
+#   SHA256SUMS                                  of every other file in dist/
+# The version is the CMake project's. Every timestamp is the commit's date (SOURCE_DATE_EPOCH when
+# set), so two builds of one commit give the same bytes (scripts/test-release.sh checks that).
+# Usage: scripts/release.sh [--linux-build DIR] [--windows-build DIR] [--dist DIR]
+#   --linux-build / --windows-build   package these build trees (e.g. the test builds `build` and
+#                                     `build-win`) instead of building the shipped targets in
+#                                     build-release and build-release-win
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+linux_build=
+windows_build=
+dist=$root/dist
+while [ $# -gt 0 ]; do
+  case $1 in
+    --linux-build) linux_build=$2; shift 2 ;;
+    --windows-build) windows_build=$2; shift 2 ;;
+    --dist) dist=$2; shift 2 ;;
+    *) echo "usage: $0 [--linux-build DIR] [--windows-build DIR] [--dist DIR]" >&2; exit 2 ;;
+  esac
+done
+
+version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+# zip stores local time: one zone for everyone. Sorting and messages in one locale.
+export TZ=UTC LC_ALL=C
+
+"$root/scripts/install-deps.sh" zip dpkg-dev binutils-mingw-w64-x86-64
+
+# The shipped targets of a tree: the tool, the plugin, and the live window when the tree has it.
+shipped_targets() {
+  local targets=(glintary glintary_module)
+  local all
+  all=$(cmake --build "$1" --target help)
+  if grep -q '^glintary-live:' <<<"$all"; then
+    targets+=(glintary-live)
+  fi
+  echo "${targets[@]}"
+}
+
+# The same configuration as the test builds (scripts/build.sh, scripts/build-windows.sh), so that
+# a release build and a test build of one commit give the same binaries; GLINTARY_SHIPPED_ONLY
+# only leaves the tests and benchmarks out of what is built.
+if [ -z "$linux_build" ]; then
+  linux_build=$root/build-release
+  echo "== Linux build of the shipped targets ($linux_build)"
+  "$root/scripts/build.sh" "$linux_build" -DGLINTARY_SHIPPED_ONLY=ON
+fi
+if [ -z "$windows_build" ]; then
+  windows_build=$root/build-release-win
+  echo "== Windows build of the shipped targets ($windows_build)"
+  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_SHIPPED_ONLY=ON
+fi
+linux_build=$(cd "$linux_build" && pwd)
+windows_build=$(cd "$windows_build" && pwd)
+for tree in "$linux_build" "$windows_build"; do  # up to date, when given
+  # shellcheck disable=SC2046  # one word per target
+  cmake --build "$tree" -j "$(nproc)" --target $(shipped_targets "$tree") >/dev/null
+done
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+rm -rf "$dist"
+mkdir -p "$dist"
+
+# split_debug <binutils prefix> <debug folder> <binary...>: the debug information of each binary
+# goes into <debug folder>/<name>.debug; the binary keeps its symbols for linking only and a link
+# to that file (name and checksum), which debuggers follow.
+split_debug() {
+  local tools=$1 debug_dir=$2 binary
+  shift 2
+  mkdir -p "$debug_dir"
+  for binary in "$@"; do
+    local debug
+    debug="$debug_dir/$(basename "$binary").debug"
+    "${tools}objcopy" --only-keep-debug "$binary" "$debug"
+    "${tools}strip" --strip-unneeded "$binary"
+    "${tools}objcopy" --add-gnu-debuglink="$debug" "$binary"
+  done
+}
+
+# fix_metadata <folder>: modes and times that do not depend on the umask or the clock.
+# Programs (installed executable by CMake, whatever the umask) get 0755, every other file 0644.
+fix_metadata() {
+  local programs
+  programs=$(find "$1" -type f -perm -u+x ! -name '*.so' ! -name '*.dll' ! -name '*.debug')
+  find "$1" -type d -exec chmod 0755 {} +
+  find "$1" -type f -exec chmod 0644 {} +
+  [ -z "$programs" ] || xargs chmod 0755 <<<"$programs"
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+# make_tar <folder holding the entry> <entry> <archive.tar.gz>
+make_tar() {
+  tar -C "$1" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+    --format=gnu -cf - "$2" | gzip -n -9 >"$3"
+}
+
+# make_zip <folder holding the entry> <entry> <archive.zip>: sorted, no directory entries, no
+# owner or extra time fields.
+make_zip() {
+  (cd "$1" && find "$2" -type f | sort | zip -q -X -D -9 "$3" -@)
+}
+
+# The programs (installed executable) and plugins in a folder.
+binaries_in() { find "$1" -type f \( -perm -u+x -o -name '*.so' -o -name '*.dll' \) | sort; }
+
+echo "== Windows zip"
+name=glintary-$version-windows-x64
+cmake --install "$windows_build" --component archive --prefix "$stage/windows/$name" >/dev/null
+# shellcheck disable=SC2046
+split_debug x86_64-w64-mingw32- "$stage/windows-debug/$name-debug" $(binaries_in "$stage/windows/$name")
+fix_metadata "$stage/windows"
+fix_metadata "$stage/windows-debug"
+make_zip "$stage/windows" "$name" "$dist/$name.zip"
+make_zip "$stage/windows-debug" "$name-debug" "$dist/$name-debug.zip"
+
+echo "== Linux tar.gz"
+name=glintary-$version-linux-x86_64
+cmake --install "$linux_build" --component archive --prefix "$stage/linux/$name" >/dev/null
+# shellcheck disable=SC2046
+split_debug "" "$stage/linux-debug/$name-debug" $(binaries_in "$stage/linux/$name")
+fix_metadata "$stage/linux"
+fix_metadata "$stage/linux-debug"
+make_tar "$stage/linux" "$name" "$dist/$name.tar.gz"
+make_tar "$stage/linux-debug" "$name-debug" "$dist/$name-debug.tar.gz"
+
+echo "== Debian package"
+deb=$stage/deb
+cmake --install "$linux_build" --component deb --prefix "$deb/usr" >/dev/null
+# The same binaries as in the tar.gz: their debug files are that archive's.
+# shellcheck disable=SC2046
+split_debug "" "$stage/deb-debug" $(binaries_in "$deb/usr")
+gzip -n -9 "$deb"/usr/share/man/man1/*.1 "$deb/usr/share/doc/glintary/changelog"
+# Dependencies from the shared libraries the binaries link (dpkg-shlibdeps reads the package's
+# name from a debian/control of its own).
+mkdir -p "$stage/shlibs/debian"
+printf 'Source: glintary\n\nPackage: glintary\nArchitecture: amd64\n' >"$stage/shlibs/debian/control"
+# shellcheck disable=SC2046
+depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O $(binaries_in "$deb/usr" | sed 's/^/-e/') 2>/dev/null |
+  sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependency" >&2; exit 1; }
+# Installed-Size in KiB as dpkg counts it: each file rounded up, each folder one.
+installed_size=$(find "$deb/usr" \( -type f -printf '%s\n' \) -o \( -type d -printf '1024\n' \) |
+  awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')
+mkdir -p "$deb/DEBIAN"
+cat >"$deb/DEBIAN/control" <<EOF
+Package: glintary
+Version: $version
+Architecture: amd64
+Maintainer: Ovrin <glintary@ovrin.example>
+Installed-Size: $installed_size
+Depends: $depends
+Recommends: ffmpeg
+Section: video
+Priority: optional
+Description: glittering-dots video effect plugin for FFGL 2 hosts, and its tools
+ Glintary is a real-time video effect for VJ and video-mixing programs that
+ load FFGL 2 plugins: it turns the picture into a grid of glittering,
+ palette-coloured dots with sparkles, rim light, bloom, light rays and a halo.
+ .
+ The plugin is installed as /usr/lib/glintary/Ovrin_Glintary.so; copy or link
+ it into the folder your host scans. The glintary tool shows any FFGL 2
+ plugin's parameters, renders pictures and videos through it (videos with
+ ffmpeg) and checks it the way hosts use it; glintary-live shows it in a
+ window with its parameter panel. Example presets are in
+ /usr/share/glintary/presets.
+EOF
+(cd "$deb" && find usr -type f | sort | xargs md5sum >DEBIAN/md5sums)
+fix_metadata "$deb"
+# dpkg-deb takes the archive members' times from SOURCE_DATE_EPOCH.
+dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/glintary_${version}_amd64.deb" >/dev/null
+
+(cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort | xargs sha256sum >SHA256SUMS)
+chmod 0644 "$dist"/*  # published files, readable whatever the umask
+echo "Release files in $dist:"
+(cd "$dist" && ls -l)

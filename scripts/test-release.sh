@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The release checks:
+#  1. packages the existing test builds (scripts/release.sh --linux-build --windows-build);
+#  2. makes a second release from a clean clone of the committed sources in another folder, with
+#     another umask and time zone, building only the shipped targets, and requires every file in
+#     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs);
+#  3. checks the Windows binaries' version resources and imports, and the package with lintian;
+#  4. unpacks each archive into an empty folder and runs the packaged tool's `info` and
+#     `validate --strict --seconds 1` on the packaged plugin, found without --plugin (the Windows
+#     zip under Wine on a private Xvfb display), and does the same from the .deb unpacked into a
+#     scratch root with dpkg-deb -x.
+# Both releases are made from committed sources: commit before running it.
+# Usage: scripts/test-release.sh
+#   GLINTARY_LINUX_BUILD=<dir>    Linux test build to package (default: build)
+#   GLINTARY_WINDOWS_BUILD=<dir>  Windows test build to package (default: build-win)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+linux_build=$(cd "${GLINTARY_LINUX_BUILD:-build}" && pwd)
+windows_build=$(cd "${GLINTARY_WINDOWS_BUILD:-build-win}" && pwd)
+
+scripts/install-deps.sh lintian zip unzip wine wine64 xvfb \
+  libxrender1 libxrandr2 libxi6 libxcursor1 libxxf86vm1 libxcomposite1 libxinerama1 libxfixes3
+
+work=$(mktemp -d /tmp/glintary-release-test.XXXXXX)
+xvfb_pid=
+stop() {
+  # Only what this script started: the Wine server of its prefix and its own X server.
+  if [ -n "$xvfb_pid" ]; then
+    wineserver -k 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left running
+
+# Both releases of one commit, with its date, even if HEAD moves meanwhile.
+commit=$(git rev-parse HEAD)
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
+
+echo "== Release from the test builds"
+scripts/release.sh --linux-build "$linux_build" --windows-build "$windows_build" --dist "$work/first"
+
+echo "== Second release: clean clone, umask 077, another time zone, shipped targets only"
+git clone -q --no-local --no-checkout "$root" "$work/clone"
+git -C "$work/clone" checkout -q "$commit"
+# One cache of Debian source packages for both Windows builds.
+export GLINTARY_DEBIAN_SOURCE_CACHE=${GLINTARY_DEBIAN_SOURCE_CACHE:-$root/.cache/debian-sources}
+(umask 077 && cd "$work/clone" && TZ=Pacific/Chatham scripts/release.sh --dist "$work/second")
+
+failed=0
+for file in "$work"/first/*; do
+  name=$(basename "$file")
+  if ! cmp -s "$file" "$work/second/$name"; then
+    echo "DIFFERS: $name" >&2
+    if command -v diffoscope >/dev/null; then
+      diffoscope --max-report-size 200000 "$file" "$work/second/$name" | head -n 200 >&2 || true
+    fi
+    failed=1
+  fi
+done
+if ! diff <(cd "$work/first" && ls) <(cd "$work/second" && ls) >&2; then
+  echo "the two releases have different files" >&2
+  failed=1
+fi
+[ "$failed" = 0 ] || { echo "the two releases differ" >&2; exit 1; }
+echo "identical: $(cd "$work/first" && ls | tr '\n' ' ')"
+(cd "$work/first" && sha256sum --check --quiet SHA256SUMS)
+
+version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist=$work/first
+
+echo "== The Debian package under lintian"
+lintian --fail-on error --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"
+
+# check_tool <label> <command...>: info, then validate --strict, both on the plugin the packaged
+# tool finds by itself.
+check_tool() {
+  echo "-- $1: info"
+  "${@:2}" info >"$work/info.txt"
+  grep -q "Glintary" "$work/info.txt" || { cat "$work/info.txt" >&2; echo "$1: info does not name Glintary" >&2; exit 1; }
+  echo "-- $1: validate --strict --seconds 1"
+  if ! "${@:2}" validate --strict --seconds 1 >"$work/validate.txt" 2>&1; then
+    cat "$work/validate.txt" >&2
+    echo "$1: validate failed" >&2
+    exit 1
+  fi
+  tail -n 1 "$work/validate.txt"
+}
+
+echo "== Linux archive, unpacked into an empty folder"
+mkdir "$work/linux"
+tar -xzf "$dist/glintary-$version-linux-x86_64.tar.gz" -C "$work/linux"
+linux_dir=$work/linux/glintary-$version-linux-x86_64
+(cd "$work" && check_tool "tar.gz" "$linux_dir/glintary")
+"$linux_dir/glintary" --version | grep -qF "$version"
+
+echo "== Debian package, unpacked into a scratch root"
+dpkg-deb -x "$dist/glintary_${version}_amd64.deb" "$work/debroot"
+test -f "$work/debroot/usr/lib/glintary/Ovrin_Glintary.so"
+(cd "$work" && check_tool ".deb" "$work/debroot/usr/bin/glintary")
+
+echo "== Windows archive: version resources and imports"
+mkdir "$work/windows"
+unzip -q "$dist/glintary-$version-windows-x64.zip" -d "$work/windows"
+windows_dir=$work/windows/glintary-$version-windows-x64
+for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
+  file=$(basename "$binary")
+  # The string table of the version resource (UTF-16): each name followed by its value.
+  resource=$(strings -el "$binary")
+  for pair in "CompanyName=Ovrin" "ProductName=Ovrin Glintary" "FileVersion=$version.0" \
+              "ProductVersion=$version.0" "OriginalFilename=$file"; do
+    key=${pair%%=*}
+    value=$(grep -A1 -x "$key" <<<"$resource" | sed -n 2p)
+    [ "$value" = "${pair#*=}" ] || { echo "$file: $key is '$value', not '${pair#*=}'" >&2; exit 1; }
+  done
+  imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')
+  echo "$file: version $version.0, imports $imports"
+  if [ "$file" = Ovrin_Glintary.dll ]; then  # a plugin brings nothing but itself into a host
+    extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|OPENGL32.DLL|MSVCRT.DLL|' || true)
+    [ -z "$extra" ] || { echo "$file imports more than KERNEL32, OPENGL32 and MSVCRT: $extra" >&2; exit 1; }
+  fi
+done
+
+echo "== Windows archive under Wine"
+export WINEPREFIX="$windows_build/wine-prefix" WINEARCH=win64
+export WINEDEBUG=-all                    # Wine's own diagnostics would bury the output
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs in a new prefix
+# -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+# Wine's background services keep the output they were started with: not a pipe anyone waits on.
+wineboot --init >"$work/wineboot.log" 2>&1
+(cd "$windows_dir" && check_tool "zip" wine ./glintary.exe)
+echo "release checks passed"
