@@ -23,14 +23,9 @@ scripts/install-deps.sh lintian zip unzip wine wine64 xvfb \
   libxrender1 libxrandr2 libxi6 libxcursor1 libxxf86vm1 libxcomposite1 libxinerama1 libxfixes3
 
 work=$(mktemp -d /tmp/glintary-release-test.XXXXXX)
-xvfb_pid=
+. "$root/scripts/wine-session.sh"
 stop() {
-  # Only what this script started: the Wine server of its prefix and its own X server.
-  if [ -n "$xvfb_pid" ]; then
-    wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  wine_session_stop
   rm -rf "$work"
 }
 trap stop EXIT
@@ -126,22 +121,6 @@ for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
 done
 
 echo "== Windows archive under Wine"
-export WINEPREFIX="$windows_build/wine-prefix" WINEARCH=win64
-export WINEDEBUG=-all                    # Wine's own diagnostics would bury the output
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer dialogs in a new prefix
-# -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-mkdir -p "$WINEPREFIX"
-wineserver -p
-# Wine's background services keep the output they were started with: not a pipe anyone waits on.
-wineboot --init >"$work/wineboot.log" 2>&1
+wine_session_start "$windows_build/wine-prefix" "$work"
 (cd "$windows_dir" && check_tool "zip" wine ./glintary.exe)
 echo "release checks passed"
