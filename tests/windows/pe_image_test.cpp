@@ -87,7 +87,7 @@ TEST(PeImage, LiveWindowImportsOnlySystemDllsAndIsAGuiProgram) {
     const std::set<std::string> imports = importsOf("glintary-live.exe");
     for (const std::string& dll : imports)
         EXPECT_TRUE(kSystemDlls.count(dll) || kWindowDlls.count(dll)) << dll << " is not a system DLL";
-    // OPENGL32 is not among them: GLFW loads it when it makes the context.
+    // Each of these is needed by the window itself (GLFW's window, input and drawing).
     for (const char* dll : {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll"})
         EXPECT_TRUE(imports.count(dll)) << dll;
     EXPECT_EQ(read("glintary-live.exe").subsystem, pe::kSubsystemGui);
