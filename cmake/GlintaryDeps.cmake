@@ -27,9 +27,11 @@ function(glintary_window_libraries_from_sources)
   set(GLINTARY_IMGUI_SOURCE_DIR "" CACHE PATH "Unpacked Dear ImGui source package (the folder holding imgui.cpp)")
   set(glfw ${GLINTARY_GLFW_SOURCE_DIR})
   set(imgui ${GLINTARY_IMGUI_SOURCE_DIR})
-  if(NOT EXISTS "${glfw}/src/win32_window.c" OR NOT EXISTS "${imgui}/backends/imgui_impl_opengl3.cpp")
-    message(STATUS "GLINTARY_GLFW_SOURCE_DIR or GLINTARY_IMGUI_SOURCE_DIR not given: no live window")
+  if(NOT GLINTARY_LIVE)
     return()
+  endif()
+  if(NOT EXISTS "${glfw}/src/win32_window.c" OR NOT EXISTS "${imgui}/backends/imgui_impl_opengl3.cpp")
+    return()  # tools/live says what is missing
   endif()
   # GLFW 3.3: the shared sources, the Win32 platform, and the context back ends it picks from at
   # run time (WGL for us; EGL and OSMesa are only loaded when asked for).

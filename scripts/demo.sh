@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target glintary glintary_module
 
 out=${1:-glintary-demo.png}

@@ -13,7 +13,7 @@ build=build-fuzz
 
 scripts/install-deps.sh clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DGLINTARY_SANITIZE=ON -DGLINTARY_FUZZ=ON \
-  -DGLINTARY_BENCH=OFF >/dev/null
+  -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
 cmake --build "$build" -j "$(nproc)" --target glintary_fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -34,16 +34,8 @@ export TZ=UTC LC_ALL=C
 
 "$root/scripts/install-deps.sh" zip dpkg-dev binutils-mingw-w64-x86-64
 
-# The shipped targets of a tree: the tool, the plugin, and the live window when the tree has it.
-shipped_targets() {
-  local targets=(glintary glintary_module)
-  local all
-  all=$(cmake --build "$1" --target help)
-  if grep -q '^glintary-live:' <<<"$all"; then
-    targets+=(glintary-live)
-  fi
-  echo "${targets[@]}"
-}
+# The shipped targets: the tool, the plugin and the live window (a release always has all three).
+shipped_targets=(glintary glintary_module glintary-live)
 
 # The same configuration as the test builds (scripts/build.sh, scripts/build-windows.sh), so that
 # a release build and a test build of one commit give the same binaries; GLINTARY_SHIPPED_ONLY
@@ -61,8 +53,7 @@ fi
 linux_build=$(cd "$linux_build" && pwd)
 windows_build=$(cd "$windows_build" && pwd)
 for tree in "$linux_build" "$windows_build"; do  # up to date, when given
-  # shellcheck disable=SC2046  # one word per target
-  cmake --build "$tree" -j "$(nproc)" --target $(shipped_targets "$tree") >/dev/null
+  cmake --build "$tree" -j "$(nproc)" --target "${shipped_targets[@]}" >/dev/null
 done
 
 stage=$(mktemp -d)

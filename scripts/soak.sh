@@ -11,12 +11,12 @@ cycles=${1:-1000}
 
 scripts/install-deps.sh
 echo "== resident memory over 1000 cycles (plain build)"
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target glintary_bench
 build/bin/glintary_bench --benchmark_filter='Soak/1000'
 
 echo "== ${cycles} cycles with AddressSanitizer and LeakSanitizer"
-cmake -S . -B build-asan -G Ninja -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
 cmake --build build-asan -j "$(nproc)" --target reliability_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"

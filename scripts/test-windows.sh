@@ -21,7 +21,7 @@ scripts/install-deps.sh wine wine64 xvfb xdotool imagemagick \
 echo "== Linux tool and module for the scene comparison, Linux window tests for the live window"
 linux=${GLINTARY_LINUX_BUILD:-$root/build-winlinux}
 if [ ! -f "$linux/CMakeCache.txt" ] || [ -z "${GLINTARY_LINUX_BUILD:-}" ]; then
-  cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF
 fi
 cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module live_window_tests
 linux=$(cd "$linux" && pwd)

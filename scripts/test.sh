@@ -35,7 +35,7 @@ fi
 
 if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   phase "AddressSanitizer + UndefinedBehaviorSanitizer build"
-  scripts/build.sh build-asan -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF
+  scripts/build.sh build-asan -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
   # Leaks inside the GL driver (Mesa, LLVM) are not ours; tests/lsan.supp names only those libraries.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
@@ -45,7 +45,7 @@ fi
 if [ "${GLINTARY_TEST_TSAN:-1}" != "0" ]; then
   phase "ThreadSanitizer: two host threads rendering the plugin"
   # Only the thread test and the module are built in this tree.
-  cmake -S "$root" -B build-tsan -G Ninja -DGLINTARY_TSAN=ON -DGLINTARY_BENCH=OFF >/dev/null
+  cmake -S "$root" -B build-tsan -G Ninja -DGLINTARY_TSAN=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
   cmake --build build-tsan -j "$(nproc)" --target host_thread_tests glintary_module
   # Races inside the GL driver (llvmpipe) are not ours; tests/tsan.supp names only its libraries.
   TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
