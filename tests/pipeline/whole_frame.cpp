@@ -32,7 +32,7 @@ constexpr float kRaysStores = 5.0f;
 constexpr float kNearestMargin = 0.015f;
 
 float& channel(model::Vec4& v, int c) { return c == 0 ? v.x : c == 1 ? v.y : c == 2 ? v.z : v.w; }
-int level(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
+int levelOf(float v) { return static_cast<int>(std::lround(v * 255.0f)); }
 
 // A structured picture: blocks of random colour (a fifth of them bright enough for the bloom's
 // bright-pass, some dark), a horizontal gradient and per-pixel noise, so cells differ from their
@@ -57,10 +57,10 @@ model::Image structuredPicture(const FrameCase& c) {
         for (int x = 0; x < c.usedWidth; ++x) {
             const model::Vec4 b = blocks[(y / kBlockH) * blocksX + x / kBlockW];
             const float ramp = 0.15f * static_cast<float>(x) / static_cast<float>(c.usedWidth);
-            auto channel = [&](float v) {
+            auto value = [&](float v) {
                 return std::fmin(std::fmax(v + ramp + random.uniform(-0.04f, 0.04f), 0.0f), 1.0f) * b.w;
             };
-            texture.at(x, y) = model::Vec4(channel(b.x), channel(b.y), channel(b.z), b.w);
+            texture.at(x, y) = model::Vec4(value(b.x), value(b.y), value(b.z), b.w);
         }
     if (c.edgePadded)
         for (int y = 0; y < c.allocHeight; ++y)
@@ -93,13 +93,13 @@ void avoidHalfLevelCells(model::InputPicture& in, const model::Params& p, int W,
                         &texture.at(nearestTexel(taps[k].x, texture.width), nearestTexel(taps[k].y, texture.height));
                 for (int ch = 0; ch < 3; ++ch) {
                     int sum = 0;
-                    for (model::Vec4* t : texel) sum += level(channel(*t, ch));
+                    for (model::Vec4* t : texel) sum += levelOf(channel(*t, ch));
                     if (sum % 4 != 2) continue;
                     for (int k = 0; k < 4; ++k) {
                         // A texel read twice by the cell would move the sum by two levels.
                         if (std::count(texel.begin(), texel.end(), texel[k]) != 1) continue;
-                        const int v = level(channel(*texel[k], ch));
-                        const int step = v < level(texel[k]->w) ? 1 : v > 0 ? -1 : 0;
+                        const int v = levelOf(channel(*texel[k], ch));
+                        const int step = v < levelOf(texel[k]->w) ? 1 : v > 0 ? -1 : 0;
                         if (step == 0) continue;
                         channel(*texel[k], ch) = static_cast<float>(v + step) / 255.0f;
                         moved = true;
@@ -234,7 +234,7 @@ void renderFrames(host::HostSession& session, const FrameCase& c, const model::P
             const model::Vec4 t = in.texture.at(x, y);
             for (float v : {t.x, t.y, t.z, t.w}) {
                 floats.push_back(v);
-                bytes.push_back(static_cast<uint8_t>(level(v)));
+                bytes.push_back(static_cast<uint8_t>(levelOf(v)));
             }
         }
     const bool bytesIn = c.inputFormat == GL_RGBA8;
