@@ -2,6 +2,8 @@
 // with an optional soft bright-pass applied to every tap.
 #pragma once
 
+#include <array>
+
 #include "tests/model/sampling.h"
 #include "tests/model/vertex.h"
 
@@ -25,6 +27,10 @@ Vec4 blurTap(const BlurUniforms& u, const TextureRef& src, Vec2 uv);
 // One fragment: tap(vUV) * w0 + sum over i = 1..4 of (tap(vUV + uDir*i*1.5) + tap(vUV - uDir*i*1.5)) * wi,
 // so the taps lie at 0, +-1.5, +-3, +-4.5 and +-6 steps of uDir.
 Vec4 blurFragment(const BlurUniforms& u, const TextureRef& src, Vec2 vUV);
+
+// The nine texture coordinates the fragment at vUV samples (uSrcScale applied): the centre, then
+// the tap after and the tap before for i = 1..4.
+std::array<Vec2, 9> blurTaps(const BlurUniforms& u, Vec2 vUV);
 
 // The whole target (float, before the RGBA16F storage).
 Image renderBlurProgram(const BlurUniforms& u, const TextureRef& src, int width, int height);

@@ -1,6 +1,8 @@
 // The cell program "glintary-cell": averages the input over each dot cell.
 #pragma once
 
+#include <array>
+
 #include "tests/model/sampling.h"
 #include "tests/model/vertex.h"
 
@@ -17,6 +19,9 @@ struct CellUniforms {
 //   o = uCellPx / uInRes * 0.25 * uMaxUV      a quarter of the cell, per axis
 //   out = (tap(c-o.x,c-o.y) + tap(c+o.x,c-o.y) + tap(c-o.x,c+o.y) + tap(c+o.x,c+o.y)) * 0.25
 Vec4 cellFragment(const CellUniforms& u, const TextureRef& input, Vec2 vUV);
+
+// The four texture coordinates the fragment at vUV samples, in the order they are summed.
+std::array<Vec2, 4> cellTaps(const CellUniforms& u, Vec2 vUV);
 
 // The whole cell map target, cols x rows, as the program writes it (float, before the RGBA8
 // storage; the pipeline quantises it).

@@ -166,6 +166,12 @@ FinalRules exactInputRules() {
     return rules;
 }
 
+FinalRules unorm8TargetRules() {
+    FinalRules rules = exactInputRules();
+    rules.smoothTolerance += 0.5f / 255.0f;
+    return rules;
+}
+
 std::string FinalComparison::summary() const {
     std::ostringstream o;
     o << "smooth pixels " << smooth << " (" << smoothBad << " beyond tolerance, worst " << worstSmooth;

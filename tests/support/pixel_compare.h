@@ -92,6 +92,12 @@ struct FinalRules {
 //    the model's.
 FinalRules exactInputRules();
 
+// The rules for exact inputs when the output is stored in an RGBA8 target (compared with the
+// model's output clamped to 0..1): the exact rules with half a level (0.5 / 255) added to the
+// smooth tolerance, so every stored value must be the nearest level to the model's value, give or
+// take the float noise; a level further off, or truncation instead of rounding, fails.
+FinalRules unorm8TargetRules();
+
 struct FinalComparison {
     int smooth = 0, smoothBad = 0;
     int hashed = 0, hashedAgree = 0, hashedAgreeTight = 0;
