@@ -18,9 +18,9 @@ struct CheckResult {
 };
 
 CheckResult validateOnly(const std::string& module, const std::string& groups) {
-    const tool_test::RunResult result = tool_test::run(tool_test::shellQuote(GLINTARY_TOOL) + " validate " +
-                                                       tool_test::shellQuote(module) + " --json --strict --only " +
-                                                       groups);
+    const tool_test::RunResult result =
+        tool_test::run(tool_test::shellQuote(GLINTARY_TOOL) + " validate " + tool_test::shellQuote(module) +
+                       " --json --strict --only " + groups);
     CheckResult out;
     out.exitCode = result.exitCode;
     out.report = result.out + result.err;

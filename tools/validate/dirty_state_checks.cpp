@@ -67,14 +67,16 @@ void runDirtyState(UnitContext& context) {
         const std::string left = all ? "every state of this check at once" : host::leftoverDescription(kinds[0]);
         session.leaveStateBehind(kinds);
         problem.clear();
-        const std::vector<uint8_t> frame = firstFrameWithResize(context, inputs, " with " + left + " left set", &problem);
+        const std::vector<uint8_t> frame =
+            firstFrameWithResize(context, inputs, " with " + left + " left set", &problem);
         if (!problem.empty()) {
             problems.push_back(problem);
             continue;
         }
         const int difference = largestDifference(frame, clean);
         if (difference > kLargestDifference)
-            problems.push_back("with " + left + " left set by the host, the first frame differs from a clean host's by up to " +
+            problems.push_back("with " + left +
+                               " left set by the host, the first frame differs from a clean host's by up to " +
                                std::to_string(difference) + "/255");
     }
     if (!problems.empty()) return finish(Verdict::Fail, firstAndMore(problems));
