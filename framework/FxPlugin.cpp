@@ -110,6 +110,7 @@ FFResult FxPlugin::ProcessOpenGL(const FFGLFrame* frame) {
 
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
     glViewport(static_cast<GLint>(currentViewport.x), static_cast<GLint>(currentViewport.y), outputWidth, outputHeight);
+    prepareDrawState();  // the clear below and every pass of renderFrame rely on it
     if (glFailed) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);  // a failed build shows transparent black
         glClear(GL_COLOR_BUFFER_BIT);

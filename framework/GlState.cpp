@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include "gl/TextureUnits.h"
+
 namespace fx {
 
 void createVertexArray(uint32_t& handle) {
@@ -36,6 +38,15 @@ void resetGlState(uint32_t framebuffer, const FFGLViewport& viewport) {
     glDisable(GL_BLEND);  // the host expects blending off with the default function and equation
     glBlendFunc(GL_ONE, GL_ZERO);
     glBlendEquation(GL_FUNC_ADD);
+}
+
+void prepareDrawState() {
+    glDisable(GL_SCISSOR_TEST);  // a host's scissor box would cut every pass, clears included
+    glDisable(GL_DEPTH_TEST);    // the host framebuffer may carry a depth-stencil attachment
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // alpha is part of every premultiplied result
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);        // the fullscreen triangle must cover, not outline
+    unbindSamplers(8);                                // the units resetGlState looks after
 }
 
 }  // namespace fx

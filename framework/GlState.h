@@ -19,4 +19,10 @@ void deleteVertexArray(uint32_t& handle);
 // units 0-7, unit 0 active, blending off with (ONE, ZERO) and FUNC_ADD.
 void resetGlState(uint32_t framebuffer, const FFGLViewport& viewport);
 
+// Before anything is drawn: the state that hosts are known to leave set (outside the context
+// contract) and that every pass relies on, put to the GL defaults: scissor, depth and stencil
+// tests off, all four colour channels written, polygons filled, no sampler object on units 0-7.
+// No pass changes them afterwards, so the host gets them back as defaults without another call.
+void prepareDrawState();
+
 }  // namespace fx

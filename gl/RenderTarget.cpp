@@ -41,7 +41,10 @@ bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat,
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const bool fits = width <= maxSize && height <= maxSize;
-    // Level 0 only, no data: the target's first pass writes every texel.
+    // Level 0 only, no data: the target's first pass writes every texel. A host's unpack buffer
+    // would turn the null pointer into an offset into it; without one no pixel is transferred, so
+    // the pixel-store values do not matter here.
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), fits ? width : 0, fits ? height : 0, 0,
                  transfer.format, transfer.type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(filter));

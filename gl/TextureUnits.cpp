@@ -9,4 +9,8 @@ void unbindTexture(GLuint unit) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void unbindSamplers(GLuint count) {
+    for (GLuint unit = 0; unit < count; ++unit) glBindSampler(unit, 0);  // multi-bind is newer than 4.1
+}
+
 }  // namespace fx

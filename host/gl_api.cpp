@@ -71,6 +71,9 @@ std::string glEnumName(GLenum value) {
         {GL_UNIFORM_BUFFER, "GL_UNIFORM_BUFFER"},
         {GL_DRAW_INDIRECT_BUFFER, "GL_DRAW_INDIRECT_BUFFER"},
         {GL_TRANSFORM_FEEDBACK_BUFFER, "GL_TRANSFORM_FEEDBACK_BUFFER"},
+        {GL_POINT, "GL_POINT"},
+        {GL_LINE, "GL_LINE"},
+        {GL_FILL, "GL_FILL"},
         {GL_RGBA8, "GL_RGBA8"},
         {GL_RGBA32F, "GL_RGBA32F"},
     };

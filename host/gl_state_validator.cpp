@@ -48,7 +48,78 @@ const Binding kBufferTargets[] = {
     {GL_TRANSFORM_FEEDBACK_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER_BINDING},
 };
 
+const char* const kPixelStoreLabels[LooseState::kPixelStoreValues] = {
+    "GL_UNPACK_ALIGNMENT",    "GL_UNPACK_ROW_LENGTH",  "GL_UNPACK_SKIP_PIXELS", "GL_UNPACK_SKIP_ROWS",
+    "GL_UNPACK_IMAGE_HEIGHT", "GL_UNPACK_SKIP_IMAGES", "GL_PACK_ALIGNMENT",     "GL_PACK_ROW_LENGTH",
+    "GL_PACK_SKIP_PIXELS",    "GL_PACK_SKIP_ROWS",     "GL_PACK_IMAGE_HEIGHT",  "GL_PACK_SKIP_IMAGES",
+};
+
+std::string maskText(const GLboolean* mask) {
+    std::string text = "(";
+    for (int i = 0; i < 4; ++i) text += std::string(i ? ", " : "") + (mask[i] ? "true" : "false");
+    return text + ")";
+}
+
+// The loose values after a call: each the default or as the host entered the call.
+void checkLooseState(const GlApi& gl, const LooseState& entered, std::vector<std::string>* out) {
+    const LooseState now = readLooseState(gl);
+    const LooseState defaults;
+    auto test = [&](const char* name, bool on, bool enteredOn) {
+        if (on && !enteredOn) out->push_back(std::string(name) + " is enabled");
+    };
+    test("GL_SCISSOR_TEST", now.scissorTest, entered.scissorTest);
+    test("GL_DEPTH_TEST", now.depthTest, entered.depthTest);
+    test("GL_STENCIL_TEST", now.stencilTest, entered.stencilTest);
+    auto sameMask = [](const GLboolean* a, const GLboolean* b) {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+    };
+    if (!sameMask(now.colourMask, defaults.colourMask) && !sameMask(now.colourMask, entered.colourMask))
+        out->push_back("colour mask is " + maskText(now.colourMask) + ", expected all true");
+    if (now.polygonMode != defaults.polygonMode && now.polygonMode != entered.polygonMode)
+        out->push_back("polygon mode is " + glEnumName(GLenum(now.polygonMode)) + ", expected GL_FILL");
+    for (size_t unit = 0; unit < now.samplers.size(); ++unit) {
+        const GLint sampler = now.samplers[unit];
+        const GLint before = unit < entered.samplers.size() ? entered.samplers[unit] : 0;
+        if (sampler != 0 && sampler != before)
+            out->push_back("sampler " + std::to_string(sampler) + " bound on unit " + std::to_string(unit));
+    }
+    for (int i = 0; i < LooseState::kPixelStoreValues; ++i)
+        if (now.pixelStore[i] != defaults.pixelStore[i] && now.pixelStore[i] != entered.pixelStore[i])
+            out->push_back(std::string(kPixelStoreLabels[i]) + " is " + std::to_string(now.pixelStore[i]) +
+                           ", expected " + std::to_string(defaults.pixelStore[i]));
+}
+
 }  // namespace
+
+const GLenum kPixelStoreNames[LooseState::kPixelStoreValues] = {
+    GL_UNPACK_ALIGNMENT,    GL_UNPACK_ROW_LENGTH,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS,
+    GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES, GL_PACK_ALIGNMENT,     GL_PACK_ROW_LENGTH,
+    GL_PACK_SKIP_PIXELS,    GL_PACK_SKIP_ROWS,     GL_PACK_IMAGE_HEIGHT,  GL_PACK_SKIP_IMAGES,
+};
+
+LooseState readLooseState(const GlApi& gl) {
+    LooseState state;
+    state.scissorTest = gl.IsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    state.depthTest = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    state.stencilTest = gl.IsEnabled(GL_STENCIL_TEST) == GL_TRUE;
+    gl.GetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
+    GLint mode[2] = {GL_FILL, GL_FILL};  // some drivers answer front and back, core ones one value
+    gl.GetIntegerv(GL_POLYGON_MODE, mode);
+    state.polygonMode = mode[0];
+    const GLint activeUnit = integer(gl, GL_ACTIVE_TEXTURE);
+    const GLint units = integer(gl, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    std::vector<GLint> samplers(size_t(units > 0 ? units : 0), 0);
+    bool any = false;
+    for (GLint unit = 0; unit < units; ++unit) {
+        gl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        samplers[size_t(unit)] = integer(gl, GL_SAMPLER_BINDING);
+        any = any || samplers[size_t(unit)] != 0;
+    }
+    gl.ActiveTexture(GLenum(activeUnit));
+    if (any) state.samplers = std::move(samplers);
+    for (int i = 0; i < LooseState::kPixelStoreValues; ++i) state.pixelStore[i] = integer(gl, kPixelStoreNames[i]);
+    return state;
+}
 
 std::vector<std::string> checkContextContract(const GlApi& gl, const ExpectedHostState& expected) {
     std::vector<std::string> out;
@@ -92,6 +163,7 @@ std::vector<std::string> checkContextContract(const GlApi& gl, const ExpectedHos
     expectValue("blend source factor (alpha)", integer(gl, GL_BLEND_SRC_ALPHA), GL_ONE, true);
     expectValue("blend destination factor (alpha)", integer(gl, GL_BLEND_DST_ALPHA), GL_ZERO, true);
     if (gl.IsEnabled(GL_CULL_FACE)) out.push_back("GL_CULL_FACE is enabled");
+    checkLooseState(gl, expected.entered, &out);
 
     expectValue("draw framebuffer binding", integer(gl, GL_DRAW_FRAMEBUFFER_BINDING), GLint(expected.framebuffer),
                 false);

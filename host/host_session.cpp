@@ -1,6 +1,5 @@
 #include "host/host_session.h"
 
-#include "host/gl_state_validator.h"
 #include "host/log_sink.h"
 
 #include <stdexcept>
@@ -44,6 +43,7 @@ HostSession::~HostSession() {
     if (context_ && plugin_) {
         context_->makeCurrent();
         while (!instances_.empty()) deinstantiate(instances_.begin()->first);
+        if (leftovers_) leftovers_->release(gl_);
     }
     // The log callback stays installed: it is process-wide and outlives the module, and another
     // session may share the same loaded module.
@@ -77,14 +77,24 @@ void HostSession::prepare(void* instance, GLuint* framebuffer, GLint viewport[4]
     }
     gl_.BindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
     gl_.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    leaveState(*framebuffer, viewport);
+}
+
+void HostSession::leaveState(GLuint framebuffer, const GLint viewport[4]) {
+    if (!leftovers_) return;
+    leftovers_->apply(gl_, framebuffer, viewport[2], viewport[3]);
+    entered_ = readLooseState(gl_);
 }
 
 void HostSession::check(const char* call, GLuint framebuffer, const GLint viewport[4]) {
     ExpectedHostState expected;
     expected.framebuffer = framebuffer;
     for (int i = 0; i < 4; ++i) expected.viewport[i] = viewport[i];
+    expected.entered = entered_;
     for (const std::string& line : checkContextContract(gl_, expected))
         violations_.push_back(std::string(call) + ": " + line);
+    if (leftovers_) leftovers_->takeBack(gl_);
+    entered_ = LooseState();
 }
 
 void* HostSession::instantiate(int width, int height, GLenum framebufferFormat) {
@@ -95,6 +105,7 @@ void* HostSession::instantiate(int width, int height, GLenum framebufferFormat) 
     GLint viewport[4] = {0, 0, width, height};
     gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl_.Viewport(0, 0, width, height);
+    leaveState(framebuffer, viewport);
     const FFGLViewport record{0, 0, uint32_t(width), uint32_t(height)};
     void* instance = plugin_->instantiate(record);
     check("instantiate (18)", framebuffer, viewport);
@@ -136,7 +147,16 @@ FFResult HostSession::resize(void* instance, int width, int height) {
         if (!makeTarget(target, width, height, format)) return FF_FAIL;
     }
     const FFGLViewport record{0, 0, uint32_t(width), uint32_t(height)};
-    return plugin_->resize(instance, record);
+    if (!leftovers_) return plugin_->resize(instance, record);
+    // A host that leaves state around its calls does so around resize (23) too; its contract is
+    // not checked here, as for any resize.
+    GLuint framebuffer = 0;
+    GLint viewport[4];
+    prepare(instance, &framebuffer, viewport);
+    const FFResult result = plugin_->resize(instance, record);
+    leftovers_->takeBack(gl_);
+    entered_ = LooseState();
+    return result;
 }
 
 FFResult HostSession::deinstantiate(void* instance) {
@@ -152,6 +172,13 @@ FFResult HostSession::deinstantiate(void* instance) {
         instances_.erase(found);
     }
     return result;
+}
+
+void HostSession::leaveStateBehind(const std::vector<Leftover>& kinds) {
+    context_->makeCurrent();
+    if (leftovers_) leftovers_->release(gl_);
+    leftovers_.reset();
+    if (!kinds.empty()) leftovers_ = std::make_unique<HostLeftovers>(kinds);
 }
 
 HostFramebuffer& HostSession::output(void* instance) {

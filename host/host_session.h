@@ -16,6 +16,8 @@
 
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
+#include "host/gl_state_validator.h"
+#include "host/host_leftovers.h"
 #include "host/platform.h"
 #include "host/plugin_module.h"
 
@@ -77,6 +79,12 @@ public:
     // Throws std::out_of_range for an unknown instance.
     HostFramebuffer& output(void* instance);
 
+    // From the next call on, the host leaves `kinds` set (host_leftovers.h; none: a clean host):
+    // set after the session has bound the instance's framebuffer and viewport, before every call
+    // that may touch GL (18, 17, 23, 19), and taken back after the contract check, which accepts a
+    // leftover that the call left as it found it.
+    void leaveStateBehind(const std::vector<Leftover>& kinds);
+
     const std::vector<std::string>& violations() const { return violations_; }
     void clearViolations() { violations_.clear(); }
     const std::string& lastError() const { return lastError_; }
@@ -89,13 +97,18 @@ private:
     // Creates (or, in a window session, points at framebuffer 0 for) an instance's target.
     bool makeTarget(HostFramebuffer& target, int width, int height, GLenum format);
     // Binds the instance's framebuffer (0 for an unknown instance) and sets the viewport; reports both.
+    // Then sets the leftovers, if any, noting what the call is entered with.
     void prepare(void* instance, GLuint* framebuffer, GLint viewport[4]);
+    void leaveState(GLuint framebuffer, const GLint viewport[4]);
+    // Checks the contract after a call, then takes the leftovers back.
     void check(const char* call, GLuint framebuffer, const GLint viewport[4]);
 
     SessionOptions options_;
     bool providedGlew_ = false;
     std::unique_ptr<PluginModule> plugin_;
     std::unique_ptr<GlContext> context_;
+    std::unique_ptr<HostLeftovers> leftovers_;  // null for a clean host
+    LooseState entered_;                        // what the current call was entered with
     GlApi gl_;
     std::map<void*, Instance> instances_;
     std::vector<std::string> violations_;

@@ -12,6 +12,7 @@
 #include "host/gl_call_counter.h"
 #include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
+#include "host/host_leftovers.h"
 #include "host/platform.h"
 #include "tests/plugins/TestPlugin.h"
 
@@ -168,6 +169,25 @@ TEST_F(FrameworkGl, ResetGlStateReturnsEveryTouchedBindingToItsDefault) {
     g.DeleteBuffers(1, &buffer);
     g.DeleteVertexArrays(1, &vao);
     g.DeleteTextures(8, textures);
+}
+
+// What a host leaves set (host_leftovers.h), then the frame's preparation and the reset after it:
+// everything at its default but the pixel-store values, which the framework neither uses nor touches.
+TEST_F(FrameworkGl, PrepareDrawStateAndResetPutEveryLeftoverTheFrameReliesOnToItsDefault) {
+    host::HostLeftovers leftovers(host::allLeftovers());
+    leftovers.apply(gl, hostTarget.fbo(), 40, 20);
+    ASSERT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+
+    fx::prepareDrawState();
+    fx::resetGlState(hostTarget.fbo(), FFGLViewport{2, 3, 40, 20});
+    const std::vector<std::string> violations = contractViolations();
+    EXPECT_FALSE(violations.empty());
+    for (const std::string& line : violations)  // GL_UNPACK_ALIGNMENT is 1, expected 4; ...
+        EXPECT_NE(line.find("PACK_"), std::string::npos) << line;
+
+    leftovers.takeBack(gl);
+    leftovers.release(gl);
+    EXPECT_EQ(contractViolations(), std::vector<std::string>{});
 }
 
 }  // namespace

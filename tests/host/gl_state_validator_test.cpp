@@ -180,6 +180,24 @@ const std::vector<DirtyCase>& cases() {
         {"OtherViewport", [](const GlApi& gl) { gl.Viewport(1, 2, 3, 4); },
          "viewport is (1, 2, 3, 4), expected (0, 0, 16, 8)"},
         {"PendingError", [](const GlApi& gl) { gl.BindTexture(GL_RGBA8, 0); }, "pending GL error: GL_INVALID_ENUM"},
+        {"ScissorTest", [](const GlApi& gl) { gl.Enable(GL_SCISSOR_TEST); }, "GL_SCISSOR_TEST is enabled"},
+        {"DepthTest", [](const GlApi& gl) { gl.Enable(GL_DEPTH_TEST); }, "GL_DEPTH_TEST is enabled"},
+        {"StencilTest", [](const GlApi& gl) { gl.Enable(GL_STENCIL_TEST); }, "GL_STENCIL_TEST is enabled"},
+        {"ColourMaskWithoutAlpha", [](const GlApi& gl) { gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
+         "colour mask is (true, true, true, false)"},
+        {"LinePolygonMode", [](const GlApi& gl) { gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE); },
+         "polygon mode is GL_LINE"},
+        {"SamplerOnUnit2",
+         [](const GlApi& gl) {
+             GLuint sampler = 0;
+             gl.GenSamplers(1, &sampler);
+             gl.BindSampler(2, sampler);
+         },
+         "bound on unit 2"},
+        {"UnpackAlignment", [](const GlApi& gl) { gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1); },
+         "GL_UNPACK_ALIGNMENT is 1, expected 4"},
+        {"PackRowLength", [](const GlApi& gl) { gl.PixelStorei(GL_PACK_ROW_LENGTH, 5); },
+         "GL_PACK_ROW_LENGTH is 5, expected 0"},
     };
     return all;
 }
@@ -225,6 +243,32 @@ TEST_P(ValidatorTest, OneDirtyPieceGivesExactlyOneViolation) {
 
 INSTANTIATE_TEST_SUITE_P(Contract, ValidatorTest, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<DirtyCase>& info) { return std::string(info.param.name); });
+
+// A host may enter a call with such state set itself: left as it was entered, it is no violation;
+// put back to the default, neither.
+TEST_F(ValidatorTest, LooseStateAsTheHostEnteredOrAtTheDefaultPasses) {
+    GLuint sampler = 0;
+    gl.GenSamplers(1, &sampler);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.ColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    gl.BindSampler(0, sampler);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 7);
+    expected.entered = host::readLooseState(gl);
+    EXPECT_EQ(host::checkContextContract(gl, expected), std::vector<std::string>{});
+
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.BindSampler(0, 0);
+    EXPECT_EQ(host::checkContextContract(gl, expected), std::vector<std::string>{});
+
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 9);  // neither the default nor as entered
+    const std::vector<std::string> violations = host::checkContextContract(gl, expected);
+    ASSERT_EQ(violations.size(), 1u) << ::testing::PrintToString(violations);
+    EXPECT_NE(violations[0].find("GL_UNPACK_ROW_LENGTH is 9"), std::string::npos) << violations[0];
+    EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
 
 TEST_F(ValidatorTest, SeveralViolationsAreAllReported) {
     gl.Enable(GL_BLEND);

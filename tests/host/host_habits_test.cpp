@@ -1,6 +1,7 @@
 // Host habits the host library can reproduce: a host that draws straight into its window
-// (framebuffer 0), and a host with two separate, non-shared contexts whose frames alternate. Our
-// plugin's first frame must be the same as when rendered alone. Built for Linux (EGL) and Windows
+// (framebuffer 0), a host with two separate, non-shared contexts whose frames alternate, and a host
+// that leaves state of its own set around its calls. Our plugin's first frame must be the same as
+// when rendered alone. Built for Linux (EGL) and Windows
 // (WGL, under Wine); HABITS_MODULE_PATH names our plugin.
 #include "first_frame.h"
 
@@ -8,6 +9,9 @@
 #include "host/platform.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -112,5 +116,55 @@ TEST_F(HostHabits, TwoSeparateContextsAlternatingEachRenderTheSoloFrame) {
     b.finish();
     a.finish();
 }
+
+// One row per kind of state a host leaves set, and one with all of them: around instantiate (18),
+// resize (23), the frame (17) and deinstantiate (19). The first frame equals the clean host's
+// within 1/255, and the contract check after every call passes (FirstFrame::finish).
+struct DirtyRow {
+    std::string name;
+    std::vector<host::Leftover> kinds;
+};
+
+std::vector<DirtyRow> dirtyRows() {
+    std::vector<DirtyRow> rows;
+    for (host::Leftover kind : host::allLeftovers()) rows.push_back({host::leftoverName(kind), {kind}});
+    rows.push_back({"all", host::allLeftovers()});
+    return rows;
+}
+
+void PrintTo(const DirtyRow& row, std::ostream* out) { *out << row.name; }
+
+class DirtyState : public ::testing::TestWithParam<DirtyRow> {};
+
+TEST_P(DirtyState, FirstFrameEqualsTheCleanHostsAndTheContractHolds) {
+    constexpr int kDirtyWidth = 160, kDirtyHeight = 90;  // hosts' leftovers showed plainly at this size
+    std::string error;
+    auto session = host::HostSession::open(HABITS_MODULE_PATH, &error);
+    ASSERT_TRUE(session) << error;
+    ASSERT_EQ(session->plugin().initialise(), FF_SUCCESS);
+    const std::vector<uint8_t> clean = host_test::renderFirstFrame(*session, kDirtyWidth, kDirtyHeight);
+    ASSERT_FALSE(clean.empty());
+
+    session->leaveStateBehind(GetParam().kinds);
+    host_test::FirstFrame frame;
+    ASSERT_TRUE(frame.start(*session, kDirtyWidth, kDirtyHeight));
+    EXPECT_EQ(session->resize(frame.instance(), kDirtyWidth, kDirtyHeight), FF_SUCCESS);
+    const std::vector<uint8_t> dirty = frame.render();
+    frame.finish();  // the contract was checked after instantiate, the frame and deinstantiate
+    ASSERT_EQ(dirty.size(), clean.size());
+    int largest = 0;
+    for (size_t i = 0; i < dirty.size(); ++i) largest = std::max(largest, std::abs(int(dirty[i]) - int(clean[i])));
+    EXPECT_LE(largest, 1) << "under " << host::leftoverName(GetParam().kinds[0]) << ", of 255";
+    session->leaveStateBehind({});
+    session->plugin().deinitialise();
+}
+
+INSTANTIATE_TEST_SUITE_P(HostLeftovers, DirtyState, ::testing::ValuesIn(dirtyRows()),
+                         [](const ::testing::TestParamInfo<DirtyRow>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "ffgl/FFGLExport.h"
@@ -33,17 +34,18 @@ namespace {
 // Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
 enum class Fault {
     none,
-    texture_bound,           // a texture stays bound on unit 0 after every frame
-    program_leak,            // every GL initialisation builds one program nobody deletes
-    default_range,           // "Gain" declares a default outside its own range
-    nan_pixels,              // every output channel is NaN
-    needs_resize,            // draws nothing until resize (23) has been called once
-    object_per_frame,        // every frame creates a texture, freed only with the instance
-    float_input,             // takes float input for 0..255 values (divides it by 255)
-    ignores_used_size,       // samples the whole allocation, not the used part of it
-    input_viewport,          // draws into a viewport of the input's size, not the output's
-    shared_program,          // keeps its program in a process-wide static: one context's name used in all
-    no_default_framebuffer,  // takes HostFBO 0 for "no target" and draws nothing
+    texture_bound,            // a texture stays bound on unit 0 after every frame
+    program_leak,             // every GL initialisation builds one program nobody deletes
+    default_range,            // "Gain" declares a default outside its own range
+    nan_pixels,               // every output channel is NaN
+    needs_resize,             // draws nothing until resize (23) has been called once
+    object_per_frame,         // every frame creates a texture, freed only with the instance
+    float_input,              // takes float input for 0..255 values (divides it by 255)
+    ignores_used_size,        // samples the whole allocation, not the used part of it
+    input_viewport,           // draws into a viewport of the input's size, not the output's
+    shared_program,           // keeps its program in a process-wide static: one context's name used in all
+    no_default_framebuffer,   // takes HostFBO 0 for "no target" and draws nothing
+    relies_on_default_state,  // draws under the scissor, masks, tests and samplers the host left set
 };
 #if defined(COPY_EFFECT_FAULT)
 constexpr Fault kFault = Fault::COPY_EFFECT_FAULT;
@@ -206,6 +208,7 @@ public:
             glViewport(0, 0, static_cast<GLsizei>(inputWidth), static_cast<GLsizei>(inputHeight));
         }
         if constexpr (kFault == Fault::nan_pixels) setUniform("uZero", 0.0f);
+        if constexpr (kFault == Fault::relies_on_default_state) putBackHostState();
         drawFullscreen(copy);  // the framework's draw: output size to "uRes", the shared vertex array
         fx::unbindTexture(0);
         glUseProgram(0);
@@ -221,6 +224,7 @@ public:
     // Only fault modules override this: the benchmark's frames go straight to the framework.
     FFResult ProcessOpenGL(const FFGLFrame* frame) override {
         if (kFault == Fault::no_default_framebuffer && frame != nullptr && frame->HostFBO == 0) return FF_SUCCESS;
+        if constexpr (kFault == Fault::relies_on_default_state) rememberHostState();
         const FFResult result = fx::FxPlugin::ProcessOpenGL(frame);
         if (kFault == Fault::texture_bound && result == FF_SUCCESS && stray_ != 0) {
             glBindTexture(GL_TEXTURE_2D, stray_);  // unit 0 is active
@@ -230,6 +234,35 @@ public:
 #endif
 
 private:
+    // The framework sets the draw state before renderFrame; the relies_on_default_state fault puts
+    // back what the host had, so its draw runs as that of a module without the framework's care.
+    struct HostDrawState {
+        GLboolean scissor = GL_FALSE, depth = GL_FALSE, stencil = GL_FALSE;
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        GLint polygon[2] = {GL_FILL, GL_FILL};
+        GLint sampler = 0;  // on unit 0, where the input is
+    };
+
+    void rememberHostState() {
+        hostDraw_.scissor = glIsEnabled(GL_SCISSOR_TEST);
+        hostDraw_.depth = glIsEnabled(GL_DEPTH_TEST);
+        hostDraw_.stencil = glIsEnabled(GL_STENCIL_TEST);
+        glGetBooleanv(GL_COLOR_WRITEMASK, hostDraw_.mask);
+        glGetIntegerv(GL_POLYGON_MODE, hostDraw_.polygon);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_SAMPLER_BINDING, &hostDraw_.sampler);
+    }
+
+    void putBackHostState() {
+        for (auto [cap, on] : {std::pair<GLenum, GLboolean>{GL_SCISSOR_TEST, hostDraw_.scissor},
+                               {GL_DEPTH_TEST, hostDraw_.depth},
+                               {GL_STENCIL_TEST, hostDraw_.stencil}})
+            on ? glEnable(cap) : glDisable(cap);
+        glColorMask(hostDraw_.mask[0], hostDraw_.mask[1], hostDraw_.mask[2], hostDraw_.mask[3]);
+        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(hostDraw_.polygon[0]));
+        glBindSampler(0, static_cast<GLuint>(hostDraw_.sampler));
+    }
+
     fx::ShaderProgram& program() { return kFault == Fault::shared_program ? gSharedCopy : copy_; }
 
     void setUniform(const char* name, float value) {
@@ -242,6 +275,7 @@ private:
     GLuint stray_ = 0;              // only the texture_bound fault makes one
     bool resized_ = false;          // only the needs_resize fault reads it
     std::vector<GLuint> perFrame_;  // only the object_per_frame fault fills it
+    HostDrawState hostDraw_;        // only the relies_on_default_state fault uses it
 };
 
 FFResult createCopyEffect(CFFGLPlugin** instance) {

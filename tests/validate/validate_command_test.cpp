@@ -15,7 +15,7 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-constexpr size_t kAllChecks = 35;
+constexpr size_t kAllChecks = 36;
 
 struct Validation {
     int exitCode = -1;

@@ -68,6 +68,8 @@ void WindowPlugin::enter(GLuint framebuffer, int width, int height) {
     gl_.Disable(GL_CULL_FACE);     // no culling
     gl_.Disable(GL_SCISSOR_TEST);  // the whole target is writable
     gl_.Disable(GL_DEPTH_TEST);    // no depth buffer behind the target
+    // The rest of the window's state may stay as it is; the check accepts it as it was entered.
+    if (checkContract_) entered_ = host::readLooseState(gl_);
 }
 
 void WindowPlugin::leave(const char* call, GLuint framebuffer, int width, int height) {
@@ -76,6 +78,7 @@ void WindowPlugin::leave(const char* call, GLuint framebuffer, int width, int he
         expected.framebuffer = framebuffer;
         expected.viewport[2] = width;
         expected.viewport[3] = height;
+        expected.entered = entered_;
         for (const std::string& line : host::checkContextContract(gl_, expected))
             violations_.push_back(std::string(call) + ": " + line);
     }

@@ -13,6 +13,7 @@
 
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
+#include "host/gl_state_validator.h"
 #include "host/platform.h"
 #include "host/plugin_module.h"
 #include "parameter_assignment.h"
@@ -73,6 +74,7 @@ private:
     host::HostFramebuffer output_;
     void* instance_ = nullptr;
     bool checkContract_ = false;
+    host::LooseState entered_;  // what the window left set beyond the contract, when checking
     std::vector<std::string> violations_;
     int windowWidth_ = 0, windowHeight_ = 0;
     double wallMs_ = 0.0, gpuMs_ = -1.0;

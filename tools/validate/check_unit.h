@@ -79,6 +79,7 @@ void runResizeEveryFrame(UnitContext& context);
 void runDefaultFramebuffer(UnitContext& context);
 void runTwoContexts(UnitContext& context);
 void runTwoThreads(UnitContext& context);
+void runDirtyState(UnitContext& context);
 void runInputFormats(UnitContext& context);
 void runInputUsedSize(UnitContext& context);
 void runInputSizes(UnitContext& context);

@@ -38,6 +38,7 @@ const std::vector<CheckUnit>& checkUnits() {
         {"default-framebuffer", {"host-habits.default-framebuffer"}, runDefaultFramebuffer},
         {"two-contexts", {"host-habits.two-contexts"}, runTwoContexts},
         {"two-threads", {"host-habits.two-threads"}, runTwoThreads},
+        {"dirty-state", {"host-habits.dirty-state"}, runDirtyState},
         {"input-formats", {"inputs.formats"}, runInputFormats},
         {"input-used-size", {"inputs.used-size"}, runInputUsedSize},
         {"input-sizes", {"inputs.sizes"}, runInputSizes},

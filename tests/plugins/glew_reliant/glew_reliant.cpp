@@ -85,7 +85,14 @@ FFMixed process(Instance* instance, const FFGLFrame* frame) {
         return ffUInt(FF_FAIL);
     const FFGLTexture& input = *frame->inputTextures[0];
     if (input.HardwareWidth == 0 || input.HardwareHeight == 0) return ffUInt(FF_FAIL);
-    // The host has bound its framebuffer and set the viewport; the draw covers that viewport.
+    // The host has bound its framebuffer and set the viewport; the draw covers that viewport. What
+    // a host may leave set besides is put to the defaults, which the host gets back as they are.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBindSampler(0, 0);
     glUseProgram(instance->program);
     glUniform2f(instance->usedFractionLocation, float(input.Width) / float(input.HardwareWidth),
                 float(input.Height) / float(input.HardwareHeight));
