@@ -15,6 +15,7 @@
 #include "host/platform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -45,7 +46,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     app.footer("Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.");
     app.add_option("MODULE", modules, "the module (default: Ovrin_Glintary next to this program)")->type_name("");
     app.add_flag("--strict", parsed->strict, "warnings fail the run too");
-    app.add_flag("--json", parsed->json, "the report as JSON on stdout");
+    app.add_flag("--json", parsed->json, "the report as JSON on stdout, every detail in full");
     app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 8 cycles)")
         ->type_name("N");
     app.add_option("--only", parsed->only,
@@ -56,11 +57,15 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     // so it has no help line.
     addHostGlewFlag(app, &parsed->options.hostGlew);
     app.add_option("--check-unit", parsed->checkUnit)->group("");
+    std::string variation;
+    app.add_option("--module-varies", variation)->group("");  // what the instance probe learnt
     if (const std::optional<int> code = parseCommandLine(app, "validate", args)) return code;
 
     if (modules.size() > 1)
         return usageError("validate", "one module at a time ('" + modules[0] + "' and '" + modules[1] + "')");
     if (!modules.empty()) parsed->module = modules[0];
+    if (!variation.empty() && !validate::parseVariation(variation, &parsed->options.variation))
+        return usageError("validate", "--module-varies takes repeats, clock, instance or clock+instance");
     if (app.count("--seconds") > 0) {
         char* end = nullptr;
         const double seconds = std::strtod(secondsText.c_str(), &end);
@@ -72,16 +77,32 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     return std::nullopt;
 }
 
-// The failure line for a check that a crashed, hung or failed check process did not report.
-std::string abnormalEnd(const validate::ProcessOutcome& outcome, const validate::ProbeOutput& probe) {
-    const std::string during = probe.lastCall.empty() ? std::string() : " during " + probe.lastCall;
-    if (outcome.timedOut) return "hung" + during + ": " + outcome.ending;
-    if (!outcome.exitedNormally) return "crashed" + during + " (" + outcome.ending + ")";
-    if (outcome.exitCode == 0) return "not reported: the check process ended" + during + " without a word on it";
-    // A plugin that ends the process is a crash for its host too; so is a sanitiser's report,
-    // which ends a sanitised build with an exit code instead of the signal.
-    return "crashed" + during + " (the process ended with " + outcome.ending + ")";
-}
+// A unit silent for this long has hung: longer than any one call of a healthy module, loaded or not.
+constexpr double kSilentSeconds = 150.0;
+
+// "check 7 of 36: host-habits.no-resize" on standard error while a unit runs: redrawn in place on
+// a terminal; as plain lines otherwise only with --json, whose report comes all at the end.
+class Progress {
+public:
+    Progress(size_t total, bool json) : total_(total), terminal_(validate::stderrIsTerminal()), json_(json) {}
+    ~Progress() { clear(); }
+    void show(size_t first, const validate::CheckUnit& unit) {
+        const size_t last = first + unit.results.size() - 1;
+        std::string line = "check " + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "") +
+                           " of " + std::to_string(total_) + ": " + unit.results.front() + (last > first ? " ..." : "");
+        if (terminal_)
+            std::cerr << "\r\033[K" << line << std::flush;
+        else if (json_)
+            std::cerr << "glintary validate: " << line << "\n" << std::flush;
+    }
+    void clear() {
+        if (terminal_) std::cerr << "\r\033[K" << std::flush;
+    }
+
+private:
+    size_t total_;
+    bool terminal_, json_;
+};
 
 // After --no-host-glew, what a check of a module that relies on host GLEW adds to its crash: why.
 // "" when the host provides GLEW or the module does not rely on it.
@@ -130,30 +151,55 @@ int runValidate(const std::vector<std::string>& args) {
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
-    // in well under a minute; a plugin that hangs costs five.
-    const double timeout = 300.0 + 2.0 * arguments.options.seconds;
+    // in well under a minute; one still working after five is reported slow, with its rate.
+    const validate::ProcessLimits limits(300.0 + 2.0 * arguments.options.seconds, kSilentSeconds);
     const std::string crashHint = noHostGlewHint(arguments);
+    size_t total = 0;
+    for (const validate::CheckUnit* unit : units) total += unit->results.size();
+    Progress progress(total, arguments.json);
+    std::string noInstance;  // set when the instance probe could make no instance
     for (const validate::CheckUnit* selected : units) {
         const validate::CheckUnit& unit = *selected;
+        auto addResult = [&](const validate::CheckResult& result) {
+            report.checks.push_back(result);
+            if (!arguments.json) {
+                progress.clear();
+                validate::writeTextLine(std::cout, result, width);
+                std::cout.flush();
+            }
+        };
+        if (unit.needsInstance && !noInstance.empty()) {
+            for (const std::string& name : unit.results) addResult({name, validate::Verdict::Note, noInstance, ""});
+            continue;
+        }
+        progress.show(report.checks.size() + 1, unit);
         std::vector<std::string> argv = {self,
                                          "validate",
                                          "--check-unit",
                                          unit.name,
                                          "--seconds",
                                          secondsText(arguments.options.seconds),
+                                         "--module-varies",
+                                         validate::variationName(arguments.options.variation),
                                          arguments.module};
         if (!arguments.options.hostGlew) argv.push_back("--no-host-glew");
-        const validate::ProcessOutcome outcome = validate::runCheckProcess(argv, timeout);
+        const validate::ProcessOutcome outcome = validate::runCheckProcess(argv, limits);
         if (!outcome.started) {
+            progress.clear();
             std::cerr << "glintary validate: cannot start a check process: " << outcome.startError << "\n";
             return 1;
         }
         const validate::ProbeOutput probe = validate::parseProbeOutput(outcome.output);
         if (!probe.unusable.empty()) {
+            progress.clear();
             std::cerr << "glintary validate: " << arguments.module << ": " << probe.unusable << "\n";
             return 1;
         }
         if (!probe.plugin.empty()) report.plugin = probe.plugin;
+        // The instance probe's facts steer the units after it.
+        if (probe.fact("instance") == "none")
+            noInstance = "not run: no instance could be made (" + unit.results.front() + ")";
+        validate::parseVariation(probe.fact("variation"), &arguments.options.variation);
         for (const std::string& name : unit.results) {
             validate::CheckResult result;
             result.name = name;
@@ -165,16 +211,14 @@ int runValidate(const std::vector<std::string>& args) {
                     break;
                 }
             if (!reported) {
-                result.verdict = validate::Verdict::Fail;
-                result.detail = abnormalEnd(outcome, probe) + crashHint;
+                result = validate::unfinishedResult(outcome, probe);
+                result.name = name;
+                if (result.verdict == validate::Verdict::Fail) result.detail += crashHint;
             }
-            report.checks.push_back(result);
-            if (!arguments.json) {
-                validate::writeTextLine(std::cout, result, width);
-                std::cout.flush();
-            }
+            addResult(result);
         }
     }
+    progress.clear();
     if (arguments.json)
         validate::writeJson(std::cout, report);
     else

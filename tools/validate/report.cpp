@@ -46,7 +46,8 @@ void writeTextLine(std::ostream& out, const CheckResult& check, size_t width) {
     std::string verdict = verdictName(check.verdict);
     std::transform(verdict.begin(), verdict.end(), verdict.begin(), [](char c) { return char(c - 'a' + 'A'); });
     const size_t pad = width > check.name.size() ? width - check.name.size() : 0;
-    out << "  " << verdict << "  " << check.name << std::string(pad + 2, ' ') << check.detail << '\n';
+    out << "  " << verdict << "  " << check.name << std::string(pad + 2, ' ')
+        << (check.brief.empty() ? check.detail : check.brief) << '\n';
 }
 
 void writeTextSummary(std::ostream& out, const Report& report) {
