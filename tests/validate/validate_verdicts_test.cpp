@@ -84,11 +84,23 @@ const std::set<std::string> kComparing = {
     "inputs.sizes",
 };
 
-TEST(ValidateVerdicts, AnimatedModuleGetsTheSameVerdictsEveryRun) {
+struct Animated {
+    const char* name;
+    const char* path;
+    const char* noteHas;  // in every note of a comparing check
+};
+
+void PrintTo(const Animated& m, std::ostream* out) { *out << m.name; }
+
+class AnimatedModules : public ::testing::TestWithParam<Animated> {};
+
+// Three runs: the same verdicts each time, the comparing checks noted, nothing failed or warned.
+TEST_P(AnimatedModules, GetTheSameVerdictsEveryRun) {
+    const Animated& m = GetParam();
     std::vector<std::map<std::string, std::string>> verdicts;
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE("run " + std::to_string(attempt + 1));
-        const Validation r = validateJson(VALIDATE_ANIMATED, "--strict");
+        const Validation r = validateJson(m.path, "--strict");
         EXPECT_EQ(r.exitCode, 0) << r.all();
         EXPECT_TRUE(r.with("fail").empty()) << r.all();
         EXPECT_TRUE(r.with("warn").empty()) << r.all();
@@ -96,9 +108,7 @@ TEST(ValidateVerdicts, AnimatedModuleGetsTheSameVerdictsEveryRun) {
         expectedNotes.insert("identity.instance");
         EXPECT_EQ(r.with("note"), expectedNotes) << r.all();
         for (const std::string& name : kComparing)
-            EXPECT_NE(r.of(name).detail.find("not comparable: the module animates by its own clock and differs "
-                                             "per instance"),
-                      std::string::npos)
+            EXPECT_NE(r.of(name).detail.find(std::string("not comparable: ") + m.noteHas), std::string::npos)
                 << name << ": " << r.of(name).detail;
         std::map<std::string, std::string> seen;
         for (const auto& [name, check] : r.checks) seen[name] = check.verdict;
@@ -107,6 +117,15 @@ TEST(ValidateVerdicts, AnimatedModuleGetsTheSameVerdictsEveryRun) {
     EXPECT_EQ(verdicts[0], verdicts[1]);
     EXPECT_EQ(verdicts[0], verdicts[2]);
 }
+
+// A clock that runs from instantiate: fresh instances drawn back to back may differ by a hair or
+// not at all, so only "animates by its own clock" is sure to be said.
+INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedModules,
+                         ::testing::Values(Animated{"ClockAndSeedPerInstance", VALIDATE_ANIMATED,
+                                                    "the module animates by its own clock and differs per instance"},
+                                           Animated{"ClockOnly", VALIDATE_CLOCKED,
+                                                    "the module animates by its own clock"}),
+                         [](const ::testing::TestParamInfo<Animated>& info) { return std::string(info.param.name); });
 
 // The deterministic copy effect is compared exactly: identity.instance says so, and no check notes.
 TEST(ValidateVerdicts, RepeatableModuleIsComparedExactly) {
