@@ -6,6 +6,7 @@
 #include "check_unit.h"
 #include "unit_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -82,8 +83,11 @@ void runInstanceProbe(UnitContext& context) {
     context.probe.call("deinstantiate (19) of the first instance");
     session.deinstantiate(first);
 
-    const bool perInstance = differ(a1, b1);
+    // Instances made back to back differ a little for a clock too (it moved between them); they
+    // differ per instance when that is not small beside what the pauses change.
     const bool clockDependent = differ(a1, c1) || differ(a1, d1);
+    const int afterPauses = std::max(largestDifference(a1, c1), largestDifference(a1, d1));
+    const bool perInstance = differ(a1, b1) && 4 * largestDifference(a1, b1) >= afterPauses;
     const std::string drew = "an instance at " + size + " is made and draws (its first frame answered " +
                              (answer == FF_SUCCESS ? "FF_SUCCESS)" : "FF_FAIL)");
     if (!perInstance && !clockDependent) {
