@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "parameter_table.h"
 #include "validate/check_process.h"
+#include "validate/check_progress.h"
 #include "validate/check_unit.h"
 #include "validate/probe.h"
 #include "validate/report.h"
@@ -80,30 +81,6 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
 // A unit silent for this long has hung: longer than any one call of a healthy module, loaded or not.
 constexpr double kSilentSeconds = 150.0;
 
-// "check 7 of 36: host-habits.no-resize" on standard error while a unit runs: redrawn in place on
-// a terminal; as plain lines otherwise only with --json, whose report comes all at the end.
-class Progress {
-public:
-    Progress(size_t total, bool json) : total_(total), terminal_(validate::stderrIsTerminal()), json_(json) {}
-    ~Progress() { clear(); }
-    void show(size_t first, const validate::CheckUnit& unit) {
-        const size_t last = first + unit.results.size() - 1;
-        std::string line = "check " + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "") +
-                           " of " + std::to_string(total_) + ": " + unit.results.front() + (last > first ? " ..." : "");
-        if (terminal_)
-            std::cerr << "\r\033[K" << line << std::flush;
-        else if (json_)
-            std::cerr << "glintary validate: " << line << "\n" << std::flush;
-    }
-    void clear() {
-        if (terminal_) std::cerr << "\r\033[K" << std::flush;
-    }
-
-private:
-    size_t total_;
-    bool terminal_, json_;
-};
-
 // After --no-host-glew, what a check of a module that relies on host GLEW adds to its crash: why.
 // "" when the host provides GLEW or the module does not rely on it.
 std::string noHostGlewHint(const Arguments& arguments) {
@@ -156,7 +133,7 @@ int runValidate(const std::vector<std::string>& args) {
     const std::string crashHint = noHostGlewHint(arguments);
     size_t total = 0;
     for (const validate::CheckUnit* unit : units) total += unit->results.size();
-    Progress progress(total, arguments.json);
+    validate::CheckProgress progress(total, arguments.json);
     std::string noInstance;  // set when the instance probe could make no instance
     for (const validate::CheckUnit* selected : units) {
         const validate::CheckUnit& unit = *selected;
