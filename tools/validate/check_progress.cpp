@@ -13,14 +13,20 @@ void CheckProgress::show(size_t first, const CheckUnit& unit) {
     const std::string line = "check " + std::to_string(first) + (last > first ? "-" + std::to_string(last) : "") +
                              " of " + std::to_string(total_) + ": " + unit.results.front() +
                              (last > first ? " ..." : "");
-    if (terminal_)
-        std::cerr << "\r\033[K" << line << std::flush;  // back to the line's start, erase it, write
-    else if (json_)
+    if (terminal_) {
+        clear();
+        std::cerr << line << std::flush;
+        shown_ = line.size();
+    } else if (json_) {
         std::cerr << "glintary validate: " << line << "\n" << std::flush;
+    }
 }
 
+// Spaces over the line rather than an erase sequence, which not every Windows console knows.
 void CheckProgress::clear() {
-    if (terminal_) std::cerr << "\r\033[K" << std::flush;
+    if (shown_ == 0) return;
+    std::cerr << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+    shown_ = 0;
 }
 
 }  // namespace validate

@@ -24,6 +24,7 @@ public:
 private:
     size_t total_;
     bool terminal_, json_;
+    size_t shown_ = 0;  // the length of the line on the terminal, 0 when none is
 };
 
 }  // namespace validate
