@@ -118,14 +118,15 @@ TEST_P(AnimatedModules, GetTheSameVerdictsEveryRun) {
     EXPECT_EQ(verdicts[0], verdicts[2]);
 }
 
-// A clock that runs from instantiate: fresh instances drawn back to back may differ by a hair or
-// not at all, so only "animates by its own clock" is sure to be said.
-INSTANTIATE_TEST_SUITE_P(Fixtures, AnimatedModules,
-                         ::testing::Values(Animated{"ClockAndSeedPerInstance", VALIDATE_ANIMATED,
-                                                    "the module animates by its own clock and differs per instance"},
-                                           Animated{"ClockOnly", VALIDATE_CLOCKED,
-                                                    "the module animates by its own clock"}),
-                         [](const ::testing::TestParamInfo<Animated>& info) { return std::string(info.param.name); });
+// Both have a clock, which every note names. Whether it also says "differs per instance" depends
+// on how far apart two fresh instances' random phases fell and how busy the machine was (the
+// instance probe weighs the difference of instances drawn back to back against what a pause
+// changes): the words may vary, the verdicts may not.
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, AnimatedModules,
+    ::testing::Values(Animated{"ClockAndSeedPerInstance", VALIDATE_ANIMATED, "the module animates by its own clock"},
+                      Animated{"ClockOnly", VALIDATE_CLOCKED, "the module animates by its own clock"}),
+    [](const ::testing::TestParamInfo<Animated>& info) { return std::string(info.param.name); });
 
 // The deterministic copy effect is compared exactly: identity.instance says so, and no check notes.
 TEST(ValidateVerdicts, RepeatableModuleIsComparedExactly) {
