@@ -5,12 +5,14 @@
 #include "json_reader.h"
 #include "tests/support/tool_process.h"
 #include "validate/probe.h"
+#include "validate/report.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -169,6 +171,16 @@ TEST(ValidateVerdicts, JsonHasEveryDetail) {
     // Not a terminal: the text report alone, no progress lines; with --json, progress as plain lines.
     EXPECT_EQ(text.err.find("check 1"), std::string::npos) << text.err;
     EXPECT_NE(json.err.find("glintary validate: check 2-4 of 4: lifecycle.calls"), std::string::npos) << json.err;
+}
+
+TEST(ValidateVerdicts, TextCutsALongDetailAndSaysWhereItIs) {
+    validate::Report report;
+    report.checks = {{"a.b", validate::Verdict::Fail, std::string(5000, 'x'), ""}};
+    std::ostringstream text, json;
+    validate::writeText(text, report);
+    EXPECT_NE(text.str().find(std::string(1000, 'x') + "... (--json has all)\n"), std::string::npos) << text.str();
+    validate::writeJson(json, report);
+    EXPECT_NE(json.str().find(std::string(5000, 'x')), std::string::npos);
 }
 
 TEST(ValidateVerdicts, ProbeCarriesBriefsAndFacts) {
