@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "parameter_table.h"
 #include "validate/check_process.h"
+#include "validate/check_progress.h"
 #include "validate/check_unit.h"
 #include "validate/probe.h"
 #include "validate/report.h"
@@ -15,6 +16,7 @@
 #include "host/platform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -45,7 +47,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     app.footer("Exit status: 0 when no check failed, 1 when one did, 2 for a usage error.");
     app.add_option("MODULE", modules, "the module (default: Ovrin_Glintary next to this program)")->type_name("");
     app.add_flag("--strict", parsed->strict, "warnings fail the run too");
-    app.add_flag("--json", parsed->json, "the report as JSON on stdout");
+    app.add_flag("--json", parsed->json, "the report as JSON on stdout, every detail in full");
     app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 8 cycles)")
         ->type_name("N");
     app.add_option("--only", parsed->only,
@@ -56,11 +58,15 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     // so it has no help line.
     addHostGlewFlag(app, &parsed->options.hostGlew);
     app.add_option("--check-unit", parsed->checkUnit)->group("");
+    std::string variation;
+    app.add_option("--module-varies", variation)->group("");  // what the instance probe learnt
     if (const std::optional<int> code = parseCommandLine(app, "validate", args)) return code;
 
     if (modules.size() > 1)
         return usageError("validate", "one module at a time ('" + modules[0] + "' and '" + modules[1] + "')");
     if (!modules.empty()) parsed->module = modules[0];
+    if (!variation.empty() && !validate::parseVariation(variation, &parsed->options.variation))
+        return usageError("validate", "--module-varies takes repeats, clock, instance or clock+instance");
     if (app.count("--seconds") > 0) {
         char* end = nullptr;
         const double seconds = std::strtod(secondsText.c_str(), &end);
@@ -72,16 +78,8 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     return std::nullopt;
 }
 
-// The failure line for a check that a crashed, hung or failed check process did not report.
-std::string abnormalEnd(const validate::ProcessOutcome& outcome, const validate::ProbeOutput& probe) {
-    const std::string during = probe.lastCall.empty() ? std::string() : " during " + probe.lastCall;
-    if (outcome.timedOut) return "hung" + during + ": " + outcome.ending;
-    if (!outcome.exitedNormally) return "crashed" + during + " (" + outcome.ending + ")";
-    if (outcome.exitCode == 0) return "not reported: the check process ended" + during + " without a word on it";
-    // A plugin that ends the process is a crash for its host too; so is a sanitiser's report,
-    // which ends a sanitised build with an exit code instead of the signal.
-    return "crashed" + during + " (the process ended with " + outcome.ending + ")";
-}
+// A unit silent for this long has hung: longer than any one call of a healthy module, loaded or not.
+constexpr double kSilentSeconds = 150.0;
 
 // After --no-host-glew, what a check of a module that relies on host GLEW adds to its crash: why.
 // "" when the host provides GLEW or the module does not rely on it.
@@ -130,30 +128,55 @@ int runValidate(const std::vector<std::string>& args) {
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
-    // in well under a minute; a plugin that hangs costs five.
-    const double timeout = 300.0 + 2.0 * arguments.options.seconds;
+    // in well under a minute; one still working after five is reported slow, with its rate.
+    const validate::ProcessLimits limits(300.0 + 2.0 * arguments.options.seconds, kSilentSeconds);
     const std::string crashHint = noHostGlewHint(arguments);
+    size_t total = 0;
+    for (const validate::CheckUnit* unit : units) total += unit->results.size();
+    validate::CheckProgress progress(total, arguments.json);
+    std::string noInstance;  // set when the instance probe could make no instance
     for (const validate::CheckUnit* selected : units) {
         const validate::CheckUnit& unit = *selected;
+        auto addResult = [&](const validate::CheckResult& result) {
+            report.checks.push_back(result);
+            if (!arguments.json) {
+                progress.clear();
+                validate::writeTextLine(std::cout, result, width);
+                std::cout.flush();
+            }
+        };
+        if (unit.needsInstance && !noInstance.empty()) {
+            for (const std::string& name : unit.results) addResult({name, validate::Verdict::Note, noInstance, ""});
+            continue;
+        }
+        progress.show(report.checks.size() + 1, unit);
         std::vector<std::string> argv = {self,
                                          "validate",
                                          "--check-unit",
                                          unit.name,
                                          "--seconds",
                                          secondsText(arguments.options.seconds),
+                                         "--module-varies",
+                                         validate::variationName(arguments.options.variation),
                                          arguments.module};
         if (!arguments.options.hostGlew) argv.push_back("--no-host-glew");
-        const validate::ProcessOutcome outcome = validate::runCheckProcess(argv, timeout);
+        const validate::ProcessOutcome outcome = validate::runCheckProcess(argv, limits);
         if (!outcome.started) {
+            progress.clear();
             std::cerr << "glintary validate: cannot start a check process: " << outcome.startError << "\n";
             return 1;
         }
         const validate::ProbeOutput probe = validate::parseProbeOutput(outcome.output);
         if (!probe.unusable.empty()) {
+            progress.clear();
             std::cerr << "glintary validate: " << arguments.module << ": " << probe.unusable << "\n";
             return 1;
         }
         if (!probe.plugin.empty()) report.plugin = probe.plugin;
+        // The instance probe's facts steer the units after it.
+        if (probe.fact("instance") == "none")
+            noInstance = "not run: no instance could be made (" + unit.results.front() + ")";
+        validate::parseVariation(probe.fact("variation"), &arguments.options.variation);
         for (const std::string& name : unit.results) {
             validate::CheckResult result;
             result.name = name;
@@ -165,16 +188,14 @@ int runValidate(const std::vector<std::string>& args) {
                     break;
                 }
             if (!reported) {
-                result.verdict = validate::Verdict::Fail;
-                result.detail = abnormalEnd(outcome, probe) + crashHint;
+                result = validate::unfinishedResult(outcome, probe);
+                result.name = name;
+                if (result.verdict == validate::Verdict::Fail) result.detail += crashHint;
             }
-            report.checks.push_back(result);
-            if (!arguments.json) {
-                validate::writeTextLine(std::cout, result, width);
-                std::cout.flush();
-            }
+            addResult(result);
         }
     }
+    progress.clear();
     if (arguments.json)
         validate::writeJson(std::cout, report);
     else

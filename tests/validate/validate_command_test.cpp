@@ -15,7 +15,7 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-constexpr size_t kAllChecks = 36;
+constexpr size_t kAllChecks = 37;
 
 struct Validation {
     int exitCode = -1;
@@ -250,11 +250,12 @@ TEST(ValidateCommand, OnlyRunsTheNamedGroups) {
     EXPECT_EQ(v.exitCode, 0) << v.all() << v.err;
     std::vector<std::string> names;
     for (const auto& [name, detail] : v.details) names.push_back(name);
-    // identity.info runs its whole unit, which also reports how the module gets its GL entry points.
+    // identity.info runs its whole unit, which also reports how the module gets its GL entry points;
+    // the units that need an instance bring the instance probe.
     EXPECT_EQ(names, (std::vector<std::string>{"identity.gl-entry-points", "identity.info", "identity.extended-info",
-                                               "identity.initialise", "leaks.gl-objects", "leaks.heap",
-                                               "host-habits.shutdown-order", "inputs.formats", "inputs.used-size",
-                                               "inputs.sizes"}));
+                                               "identity.initialise", "identity.instance", "leaks.gl-objects",
+                                               "leaks.heap", "host-habits.shutdown-order", "inputs.formats",
+                                               "inputs.used-size", "inputs.sizes"}));
 }
 
 TEST(ValidateCommand, UsageAndUnusableModules) {

@@ -191,10 +191,8 @@ void runUnknownCodes(UnitContext& context) {
         context.probe.result("bad-input.unknown-codes", Verdict::Pass,
                              "retired and unknown codes answer FF_FAIL, with and without an instance");
     else
-        context.probe.result(
-            "bad-input.unknown-codes", Verdict::Warn,
-            answered.front() + " did not answer FF_FAIL" +
-                (answered.size() > 1 ? " (and " + std::to_string(answered.size() - 1) + " more)" : ""));
+        context.probe.result("bad-input.unknown-codes", Verdict::Warn,
+                             "not answered with FF_FAIL: " + listed(answered));
 }
 
 void runHostileValues(UnitContext& context) {

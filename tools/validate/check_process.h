@@ -16,15 +16,28 @@ struct ProcessOutcome {
     std::string output;           // everything it wrote to stdout
     bool exitedNormally = false;  // it called exit (any code); false: a signal, an exception, a timeout
     int exitCode = 0;
-    bool timedOut = false;  // still running after the time limit, and killed
+    bool timedOut = false;  // still running after a time limit, and killed
+    bool silent = false;    // of them: killed because it wrote nothing for ProcessLimits::silentSeconds
+    double seconds = 0.0;   // how long it ran
     // "exit code 1", "killed by signal 11 (Segmentation fault)", "exception 0xC0000005 (access
-    // violation)", "still running after 300 s (killed)".
+    // violation)", "still running after 300 s (killed)", "nothing written for 150 s (killed)".
     std::string ending;
 };
 
+// When a check process is stopped. One that goes on writing is still working, however slowly;
+// one that writes nothing for a long while has hung.
+struct ProcessLimits {
+    ProcessLimits(double total, double silent = 0.0) : totalSeconds(total), silentSeconds(silent) {}  // NOLINT
+    double totalSeconds;   // killed after this long in all
+    double silentSeconds;  // > 0: killed after this long without a byte written
+};
+
 // Runs argv[0] (a path) with the arguments, stdin and stderr on the null device, and returns when
-// it has ended or `timeoutSeconds` have passed (then it is killed).
-ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds);
+// it has ended or a limit has passed (then it is killed).
+ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, const ProcessLimits& limits);
+
+// Whether the validator's standard error is a terminal (its progress line is then redrawn in place).
+bool stderrIsTerminal();
 
 // Called first thing in a check process: a crash must end it at once, without writing a core file
 // and without a crash debugger that waits for someone to click (Windows, Wine). Returns the stream

@@ -12,7 +12,7 @@
 
 namespace validate {
 
-ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds) {
+ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, const ProcessLimits& limits) {
     ProcessOutcome outcome;
     tools::ChildProcess child;
     tools::ChildProcess::Wiring wiring;
@@ -23,15 +23,28 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     outcome.started = true;
 
     using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000.0));
+        start + std::chrono::milliseconds(static_cast<long long>(limits.totalSeconds * 1000.0));
+    const auto silence = std::chrono::milliseconds(static_cast<long long>(limits.silentSeconds * 1000.0));
+    Clock::time_point lastOutput = start;
+    auto stop = [&](bool silent) {
+        child.kill();
+        outcome.timedOut = true;
+        outcome.silent = silent;
+        outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        outcome.ending =
+            silent
+                ? "nothing written for " + std::to_string(static_cast<long long>(limits.silentSeconds)) + " s (killed)"
+                : "still running after " + std::to_string(static_cast<long long>(limits.totalSeconds)) + " s (killed)";
+        return outcome;
+    };
     char buffer[4096];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            outcome.timedOut = true;
-            break;
-        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) return stop(false);
+        if (limits.silentSeconds > 0.0 && now - lastOutput >= silence) return stop(true);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         pollfd fd{child.stdoutFd(), POLLIN, 0};
         const int ready = poll(&fd, 1, static_cast<int>(left < 1000 ? left : 1000));
         if (ready < 0 && errno != EINTR) break;
@@ -39,33 +52,25 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
         const ssize_t n = read(child.stdoutFd(), buffer, sizeof buffer);
         if (n > 0) {
             outcome.output.append(buffer, static_cast<size_t>(n));
+            lastOutput = Clock::now();
         } else if (n == 0 || errno != EINTR) {
             break;  // end of its output: it has ended or is about to
         }
     }
-    if (outcome.timedOut) {
-        child.kill();
-        outcome.ending =
-            "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
-        return outcome;
-    }
     // The output has ended; a child that closed stdout but goes on running still gets its time limit.
     while (!child.poll()) {
-        if (Clock::now() >= deadline) {
-            child.kill();
-            outcome.timedOut = true;
-            outcome.ending =
-                "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
-            return outcome;
-        }
+        if (Clock::now() >= deadline) return stop(false);
         usleep(10 * 1000);
     }
     const tools::ExitStatus status = child.wait();
     outcome.exitedNormally = status.exited;
     outcome.exitCode = status.code;
     outcome.ending = status.describe();
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return outcome;
 }
+
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 std::FILE* prepareCheckProcess() {
     // A crashing check process of a large plugin would otherwise write a core file of hundreds of

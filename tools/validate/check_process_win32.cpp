@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -62,7 +64,7 @@ std::string quoteArgument(const std::string& argument) {
     return quoted;
 }
 
-ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double timeoutSeconds) {
+ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, const ProcessLimits& limits) {
     ProcessOutcome outcome;
     std::string commandLine;
     for (const std::string& argument : argv) commandLine += (commandLine.empty() ? "" : " ") + quoteArgument(argument);
@@ -100,19 +102,34 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     CloseHandle(process.hThread);
 
     // Reads until the pipe ends, which happens when the child (and anything it started) has gone.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::atomic<long long> lastOutputMs{0};  // since start
     std::thread reader([&] {
         char buffer[4096];
         DWORD n = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) outcome.output.append(buffer, n);
+        while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+            outcome.output.append(buffer, n);
+            lastOutputMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        }
     });
-    const DWORD waited = WaitForSingleObject(process.hProcess, static_cast<DWORD>(timeoutSeconds * 1000.0));
-    if (waited != WAIT_OBJECT_0) {
+    // Waits in slices of a second: a child that writes nothing for limits.silentSeconds has hung.
+    for (;;) {
+        if (WaitForSingleObject(process.hProcess, 1000) == WAIT_OBJECT_0) break;
+        const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        const bool silent = limits.silentSeconds > 0.0 && nowMs - lastOutputMs.load() >= limits.silentSeconds * 1000.0;
+        if (!silent && nowMs < limits.totalSeconds * 1000.0) continue;
         TerminateProcess(process.hProcess, 1);
         WaitForSingleObject(process.hProcess, INFINITE);
         outcome.timedOut = true;
+        outcome.silent = silent;
         outcome.ending =
-            "still running after " + std::to_string(static_cast<long long>(timeoutSeconds)) + " s (killed)";
+            silent
+                ? "nothing written for " + std::to_string(static_cast<long long>(limits.silentSeconds)) + " s (killed)"
+                : "still running after " + std::to_string(static_cast<long long>(limits.totalSeconds)) + " s (killed)";
+        break;
     }
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     reader.join();
     CloseHandle(readEnd);
     DWORD code = 0;
@@ -125,6 +142,8 @@ ProcessOutcome runCheckProcess(const std::vector<std::string>& argv, double time
     }
     return outcome;
 }
+
+bool stderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 std::FILE* prepareCheckProcess() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -14,9 +14,22 @@
 
 namespace validate {
 
+// How the first frames of fresh instances of a module repeat, as the instance probe saw them
+// (identity.instance). Frames of different instances or runs compare exactly only when they repeat.
+enum class Variation {
+    Repeats,           // fresh instances draw the same first frame, whenever they draw it
+    Clock,             // it depends on when the frame is drawn: the module animates by its own clock
+    Instance,          // fresh instances drawn back to back differ: the module differs per instance
+    ClockAndInstance,  // both
+};
+const char* variationName(Variation variation);  // "repeats", "clock", "instance", "clock+instance"
+bool parseVariation(const std::string& text, Variation* variation);
+
 struct Options {
     double seconds = 10.0;  // how long the leak soak goes on
     bool hostGlew = true;   // false after --no-host-glew (host::SessionOptions::hostGlew)
+    // What the instance probe learnt; the validator hands it to the check processes after it.
+    Variation variation = Variation::Repeats;
 };
 
 // What the units need to know about the module before they drive it.
@@ -44,7 +57,14 @@ struct CheckUnit {
     std::vector<std::string> results;  // the check names it reports, in order
     void (*run)(UnitContext& context);
     bool initialise = true;  // the process calls initialise (34) before run
+    // Needs an instance: not run (its checks noted) when the instance probe could make none, so
+    // that one cause is reported once, by identity.instance.
+    bool needsInstance = true;
 };
+
+// The unit of identity.instance: the probe step that the units needing an instance wait for.
+// Its facts: "instance" ("made" or "none") and "variation" (variationName).
+extern const char* const kInstanceProbeUnit;
 
 // Every unit, in the order the report lists them.
 const std::vector<CheckUnit>& checkUnits();
@@ -52,12 +72,14 @@ const CheckUnit* findUnit(const std::string& name);
 
 // The units `--only` picks: a comma-separated list of groups, each a unit's name, a check's name
 // or the first part of check names up to a dot ("inputs", "host-habits.resize-every-frame"). A
-// unit runs whole, so a check that shares its process brings its neighbours along. False and
-// *error naming the first group that matches nothing.
+// unit runs whole, so a check that shares its process brings its neighbours along, and a unit
+// that needs an instance brings the instance probe. False and *error naming the first group that
+// matches nothing.
 bool selectUnits(const std::string& groups, std::vector<const CheckUnit*>* units, std::string* error);
 
 // The units, one per file.
 void runIdentity(UnitContext& context);
+void runInstanceProbe(UnitContext& context);
 void runParameterTable(UnitContext& context);
 void runParameterIndices(UnitContext& context);
 void runNullRecords(UnitContext& context);

@@ -8,17 +8,40 @@
 
 namespace validate {
 
+const char* const kInstanceProbeUnit = "instance";
+
+const char* variationName(Variation variation) {
+    switch (variation) {
+    case Variation::Repeats: return "repeats";
+    case Variation::Clock: return "clock";
+    case Variation::Instance: return "instance";
+    case Variation::ClockAndInstance: return "clock+instance";
+    }
+    return "repeats";
+}
+
+bool parseVariation(const std::string& text, Variation* variation) {
+    for (Variation v : {Variation::Repeats, Variation::Clock, Variation::Instance, Variation::ClockAndInstance})
+        if (text == variationName(v)) {
+            *variation = v;
+            return true;
+        }
+    return false;
+}
+
 const std::vector<CheckUnit>& checkUnits() {
     static const std::vector<CheckUnit> units = {
         {"identity",
          {"identity.gl-entry-points", "identity.info", "identity.extended-info", "identity.initialise"},
          runIdentity,
+         false,
          false},
-        {"parameters", {"parameters.table", "parameters.colour-triples"}, runParameterTable},
+        {kInstanceProbeUnit, {"identity.instance"}, runInstanceProbe, true, false},
+        {"parameters", {"parameters.table", "parameters.colour-triples"}, runParameterTable, true, false},
         {"parameter-indices", {"parameters.out-of-range"}, runParameterIndices},
         {"null-records", {"bad-input.null-records"}, runNullRecords},
-        {"null-instance", {"bad-input.null-instance"}, runNullInstance},
-        {"unknown-codes", {"bad-input.unknown-codes"}, runUnknownCodes},
+        {"null-instance", {"bad-input.null-instance"}, runNullInstance, true, false},
+        {"unknown-codes", {"bad-input.unknown-codes"}, runUnknownCodes, true, false},
         {"hostile-values", {"bad-input.hostile-values"}, runHostileValues},
         {"long-text", {"bad-input.long-text"}, runLongText},
         {"lifecycle", {"lifecycle.calls", "lifecycle.gl-state", "lifecycle.gl-errors"}, runLifecycle},
@@ -26,7 +49,11 @@ const std::vector<CheckUnit>& checkUnits() {
         {"interleaved", {"stability.interleaved"}, runInterleaved},
         {"output", {"output.finite", "output.premultiplied", "output.follows-input"}, runOutput},
         {"timing", {"timing.creation", "timing.frame"}, runTiming},
-        {"queries-before-initialise", {"host-habits.queries-before-initialise"}, runQueriesBeforeInitialise, false},
+        {"queries-before-initialise",
+         {"host-habits.queries-before-initialise"},
+         runQueriesBeforeInitialise,
+         false,
+         false},
         {"instances-before-initialise",
          {"host-habits.instances-before-initialise"},
          runInstancesBeforeInitialise,
@@ -81,13 +108,22 @@ bool selectUnits(const std::string& groups, std::vector<const CheckUnit*>* units
             return false;
         }
     }
+    bool needInstance = false;
+    for (const CheckUnit& unit : checkUnits())
+        for (const std::string& group : wanted)
+            needInstance = needInstance || (unit.needsInstance && unitMatches(unit, group));
     units->clear();
-    for (const CheckUnit& unit : checkUnits())  // in the report's order, each unit once
+    for (const CheckUnit& unit : checkUnits()) {  // in the report's order, each unit once
+        if (needInstance && unit.name == kInstanceProbeUnit) {
+            units->push_back(&unit);
+            continue;
+        }
         for (const std::string& group : wanted)
             if (unitMatches(unit, group)) {
                 units->push_back(&unit);
                 break;
             }
+    }
     return true;
 }
 

@@ -57,8 +57,10 @@ void releaseIn(host::HostSession& session, host::InputTexture& picture) {
 }
 
 // "" when `frame` is the reference, else what differs.
-std::string compareFirst(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& reference, Size size,
-                         const std::string& where) {
+// "" also for a module whose first frames do not repeat (notComparable): its final result says so.
+std::string compareFirst(const UnitContext& context, const std::vector<uint8_t>& frame,
+                         const std::vector<uint8_t>& reference, Size size, const std::string& where) {
+    if (!notComparable(context).empty()) return "";
     const int difference = largestDifference(frame, reference);
     if (difference <= kLargestDifference) return "";
     return where + ", the first frame of an instance at " + sizeText(size.width, size.height) +
@@ -95,7 +97,8 @@ void runDefaultFramebuffer(UnitContext& context) {
         if (inputs.render(*window, instance) != FF_SUCCESS) {
             problem = "the first frame (17) into framebuffer 0 answered FF_FAIL";
         } else {
-            problem = compareFirst(window->output(instance).readRgba8(), solo[0], size, "drawn into framebuffer 0");
+            problem =
+                compareFirst(context, window->output(instance).readRgba8(), solo[0], size, "drawn into framebuffer 0");
         }
         context.probe.call("deinstantiate (19) of the instance drawing into framebuffer 0");
         window->deinstantiate(instance);
@@ -108,8 +111,14 @@ void runDefaultFramebuffer(UnitContext& context) {
 
     if (!problem.empty()) return context.probe.result(name, Verdict::Fail, problem);
     if (!violations.empty())
+        return context.probe.result(name, Verdict::Fail,
+                                    "drawing into framebuffer 0 broke the context contract: " + listed(violations));
+    if (!notComparable(context).empty())
         return context.probe.result(
-            name, Verdict::Fail, "drawing into framebuffer 0 broke the context contract: " + firstAndMore(violations));
+            name, Verdict::Note,
+            notComparableNote(context,
+                              "an instance drew into framebuffer 0 (the host's window), and the context "
+                              "contract held"));
     context.probe.result(name, Verdict::Pass,
                          "the first frame drawn into framebuffer 0 (the host's window) equals the one drawn into a "
                          "framebuffer object; the context contract held");
@@ -157,7 +166,7 @@ void runTwoContexts(UnitContext& context) {
             if (inputs[l.context].render(*sessions[l.context], l.instance) != FF_SUCCESS)
                 problem = "a frame (17) in context " + std::to_string(l.context + 1) + " answered FF_FAIL";
             else if (frame == 0)
-                problem = compareFirst(sessions[l.context]->output(l.instance).readRgba8(), solo[l.size], size,
+                problem = compareFirst(context, sessions[l.context]->output(l.instance).readRgba8(), solo[l.size], size,
                                        "in context " + std::to_string(l.context + 1) + " of 2");
         }
     for (const Live& l : live) {
@@ -171,6 +180,10 @@ void runTwoContexts(UnitContext& context) {
     context.session->clearViolations();  // the context contract is judged by lifecycle.gl-state
 
     if (!problem.empty()) return context.probe.result(name, Verdict::Fail, problem);
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            name, Verdict::Note,
+            notComparableNote(context, "instances in two separate contexts drew, frames alternating between them"));
     context.probe.result(name, Verdict::Pass,
                          "instances in two separate contexts, frames alternating between them: every first frame "
                          "equals the instance drawn alone");
@@ -233,9 +246,14 @@ void runTwoThreads(UnitContext& context) {
         const Lane& lane = lanes[t];
         std::string problem = lane.problem;
         for (size_t i = 0; i < lane.firsts.size() && problem.empty(); ++i)
-            problem = compareFirst(lane.firsts[i], solo[i], kSizes[i], "on thread " + std::to_string(t + 1) + " of 2");
+            problem = compareFirst(context, lane.firsts[i], solo[i], kSizes[i],
+                                   "on thread " + std::to_string(t + 1) + " of 2");
         if (!problem.empty()) return context.probe.result(name, Verdict::Fail, problem);
     }
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            name, Verdict::Note,
+            notComparableNote(context, "two threads, each with its own context and instances, drew at the same time"));
     context.probe.result(name, Verdict::Pass,
                          "two threads, each with its own context and instances, rendered at the same time: every "
                          "first frame equals the instance drawn alone");

@@ -48,7 +48,7 @@ void runDirtyState(UnitContext& context) {
     // A picture smaller than the output, so that filtering and wrapping show in what is drawn.
     host::InputTexture picture = makePicture(session.gl(), 0, 96, 54, 128, 64);
     FrameInputs inputs(context.facts, picture);
-    auto finish = [&](Verdict verdict, const std::string& detail) {
+    auto finish = [&](Verdict verdict, const Detail& detail) {
         session.leaveStateBehind({});
         picture.release();
         context.probe.result(name, verdict, detail);
@@ -61,6 +61,9 @@ void runDirtyState(UnitContext& context) {
     std::vector<std::vector<host::Leftover>> runs;
     for (host::Leftover kind : host::allLeftovers()) runs.push_back({kind});
     runs.push_back(host::allLeftovers());
+    // A module whose first frames do not repeat is still run under every state (a crash or a
+    // failed call is its fault), but its frames are not compared.
+    const bool comparable = notComparable(context).empty();
     std::vector<std::string> problems;
     for (const std::vector<host::Leftover>& kinds : runs) {
         const bool all = kinds.size() > 1;
@@ -73,13 +76,18 @@ void runDirtyState(UnitContext& context) {
             problems.push_back(problem);
             continue;
         }
-        const int difference = largestDifference(frame, clean);
+        const int difference = comparable ? largestDifference(frame, clean) : 0;
         if (difference > kLargestDifference)
             problems.push_back("with " + left +
                                " left set by the host, the first frame differs from a clean host's by up to " +
                                std::to_string(difference) + "/255");
     }
-    if (!problems.empty()) return finish(Verdict::Fail, firstAndMore(problems));
+    if (!problems.empty()) return finish(Verdict::Fail, listed(problems));
+    if (!comparable)
+        return finish(Verdict::Note,
+                      notComparableNote(context, "the module drew under each of " +
+                                                     countOf(host::allLeftovers().size(), "state", "states") +
+                                                     " a host leaves set, and under all at once"));
     finish(Verdict::Pass, "the first frame under each of " + countOf(host::allLeftovers().size(), "state", "states") +
                               " a host leaves set (scissor, colour mask, line polygon mode, samplers, active unit, "
                               "depth and stencil tests, pixel store, unpack buffer), and under all of them at once, "

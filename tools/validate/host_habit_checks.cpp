@@ -127,13 +127,17 @@ void runInstancesBeforeInitialise(UnitContext& context) {
     picture.release();
 
     if (!problems.empty())
-        return context.probe.result("host-habits.instances-before-initialise", Verdict::Fail, firstAndMore(problems));
+        return context.probe.result("host-habits.instances-before-initialise", Verdict::Fail, listed(problems));
     if (regular.empty())
         return context.probe.result("host-habits.instances-before-initialise", Verdict::Fail,
                                     "instantiate (18) at " + size + " after initialise (34) failed");
     if (!refused.empty())
         return context.probe.result("host-habits.instances-before-initialise", Verdict::Pass,
                                     refused + " (a module may), without a crash");
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            "host-habits.instances-before-initialise", Verdict::Note,
+            notComparableNote(context, "an instance made and drawn before initialise (34) lives on through it"));
     const int difference = largestDifference(earlyFrame, regular);
     if (difference > kLargestDifference)
         return context.probe.result("host-habits.instances-before-initialise", Verdict::Fail,
@@ -150,7 +154,7 @@ void runInitialiseAgain(UnitContext& context) {
     host::PluginModule& plugin = context.plugin();
     host::InputTexture picture = makePicture(session.gl(), 0, kWidth, kHeight, 128, 64);
     FrameInputs inputs(context.facts, picture);
-    auto finish = [&](Verdict verdict, const std::string& detail) {
+    auto finish = [&](Verdict verdict, const Detail& detail) {
         picture.release();
         session.clearViolations();  // the context contract is judged by lifecycle.gl-state
         context.probe.result("host-habits.initialise-again", verdict, detail);
@@ -184,6 +188,11 @@ void runInitialiseAgain(UnitContext& context) {
                       "it answered FF_FAIL");
     if (after.empty())
         return finish(Verdict::Fail, "instantiate (18) after a second initialise (34) failed" + answered);
+    if (!notComparable(context).empty())
+        return finish(Verdict::Note, notComparableNote(context,
+                                                       "a live instance keeps drawing through a second "
+                                                       "initialise (34), and new instances are made" +
+                                                           answered));
     const int difference = largestDifference(before, after);
     if (difference > kLargestDifference)
         return finish(Verdict::Fail,
@@ -235,8 +244,7 @@ void runShutdownOrder(UnitContext& context) {
     context.probe.call("unload the module");
     context.session.reset();
 
-    if (!problems.empty())
-        return context.probe.result("host-habits.shutdown-order", Verdict::Fail, firstAndMore(problems));
+    if (!problems.empty()) return context.probe.result("host-habits.shutdown-order", Verdict::Fail, listed(problems));
     if (leftover.total() > 0)
         return context.probe.result("host-habits.shutdown-order", Verdict::Fail,
                                     "deinstantiating after deinitialise (2) left alive: " + leftover.describe());

@@ -94,6 +94,10 @@ void runInputFormats(UnitContext& context) {
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state
     if (frames[0].empty() || frames[1].empty() || frames[2].empty())
         return context.probe.result("inputs.formats", Verdict::Fail, "instantiate (18) at 96x54 failed");
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            "inputs.formats", Verdict::Note,
+            notComparableNote(context, "RGBA8, RGBA16F and RGBA32F input of the same picture were drawn"));
     std::string detail;
     for (int k = 1; k < 3; ++k) {
         const double share = changedShare(frames[0], frames[k], width, height, false);
@@ -131,6 +135,10 @@ void runInputUsedSize(UnitContext& context) {
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state
     if (frames[0].empty() || frames[1].empty() || frames[2].empty())
         return context.probe.result("inputs.used-size", Verdict::Fail, "instantiate (18) at 100x60 failed");
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            "inputs.used-size", Verdict::Note,
+            notComparableNote(context, "a 100x60 picture in 100x60, 128x64 and 200x150 textures was drawn"));
     for (int k = 1; k < 3; ++k) {
         const double share = changedShare(frames[0], frames[k], width, height, true);
         if (share > kMostChangedShare)
@@ -163,6 +171,10 @@ void runInputSizes(UnitContext& context) {
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state
     if (frames[0].empty() || frames[1].empty() || frames[2].empty())
         return context.probe.result("inputs.sizes", Verdict::Fail, "instantiate (18) at 128x64 failed");
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            "inputs.sizes", Verdict::Note,
+            notComparableNote(context, "64x32, 128x64 and 256x128 input into a 128x64 output was drawn"));
     std::string detail;
     for (int k = 1; k < 3; ++k) {
         const double mean = meanDifference(frames[0], frames[k]);

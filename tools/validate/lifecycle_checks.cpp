@@ -89,17 +89,17 @@ void runLifecycle(UnitContext& context) {
                                  " (frames with and without input, "
                                  "resize), deinitialise and unload: all answered FF_SUCCESS");
     else
-        context.probe.result("lifecycle.calls", Verdict::Fail, firstAndMore(failedCalls));
+        context.probe.result("lifecycle.calls", Verdict::Fail, listed(failedCalls));
     if (state.empty())
         context.probe.result("lifecycle.gl-state", Verdict::Pass,
                              "the context was as the host left it after every call (program, textures on every unit, "
                              "buffers, vertex array, blending, culling, framebuffers, viewport)");
     else
-        context.probe.result("lifecycle.gl-state", Verdict::Fail, firstAndMore(state));
+        context.probe.result("lifecycle.gl-state", Verdict::Fail, listed(state));
     if (errors.empty())
         context.probe.result("lifecycle.gl-errors", Verdict::Pass, "no call left a GL error");
     else
-        context.probe.result("lifecycle.gl-errors", Verdict::Fail, firstAndMore(errors));
+        context.probe.result("lifecycle.gl-errors", Verdict::Fail, listed(errors));
 }
 
 }  // namespace validate

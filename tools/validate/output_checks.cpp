@@ -125,6 +125,11 @@ void runOutput(UnitContext& context) {
         else if (largest < 1e-6f)
             context.probe.result("output.follows-input", Verdict::Warn,
                                  "two different input pictures gave the same output: the effect ignores its input");
+        else if (!notComparable(context).empty())
+            context.probe.result(
+                "output.follows-input", Verdict::Note,
+                notComparableNote(context, "two different input pictures gave outputs up to " + floatText(largest) +
+                                               " apart, but fresh instances differ without it too"));
         else
             context.probe.result(
                 "output.follows-input", Verdict::Pass,

@@ -42,7 +42,7 @@ bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_
 struct Problems {
     std::vector<std::string> list;
     void add(std::string text) { list.push_back(std::move(text)); }
-    std::string summary() const { return firstAndMore(list); }
+    Detail summary() const { return listed(list); }
 };
 
 // A group or display-name call (50, 51) into a buffer with a guard zone: the plugin may write at

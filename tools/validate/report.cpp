@@ -6,6 +6,11 @@
 
 namespace validate {
 
+namespace {
+// A terminal line stays readable: a longer detail is cut there, and says where the rest is.
+constexpr size_t kMostTextDetailBytes = 1000;
+}  // namespace
+
 const char* verdictName(Verdict verdict) {
     switch (verdict) {
     case Verdict::Pass: return "pass";
@@ -46,7 +51,9 @@ void writeTextLine(std::ostream& out, const CheckResult& check, size_t width) {
     std::string verdict = verdictName(check.verdict);
     std::transform(verdict.begin(), verdict.end(), verdict.begin(), [](char c) { return char(c - 'a' + 'A'); });
     const size_t pad = width > check.name.size() ? width - check.name.size() : 0;
-    out << "  " << verdict << "  " << check.name << std::string(pad + 2, ' ') << check.detail << '\n';
+    std::string shown = check.brief.empty() ? check.detail : check.brief;
+    if (shown.size() > kMostTextDetailBytes) shown = shown.substr(0, kMostTextDetailBytes) + "... (--json has all)";
+    out << "  " << verdict << "  " << check.name << std::string(pad + 2, ' ') << shown << '\n';
 }
 
 void writeTextSummary(std::ostream& out, const Report& report) {

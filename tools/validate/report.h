@@ -17,7 +17,8 @@ bool parseVerdict(const std::string& text, Verdict* verdict);
 struct CheckResult {
     std::string name;  // "lifecycle.gl-state"
     Verdict verdict = Verdict::Pass;
-    std::string detail;  // one line: what was seen
+    std::string detail;                 // one line: what was seen, in full (every finding of a list)
+    std::string brief = std::string();  // the terminal's shorter form of a long list ("" when detail is short)
 };
 
 struct Report {
@@ -34,13 +35,14 @@ struct Report {
 };
 
 // The text report, whole or in pieces as the checks come in: the header, one aligned line per
-// check (`width`: the longest check name), and the summary line.
+// check (`width`: the longest check name; the brief form of a detail when it has one), and the
+// summary line.
 void writeText(std::ostream& out, const Report& report);
 void writeTextHeader(std::ostream& out, const Report& report);
 void writeTextLine(std::ostream& out, const CheckResult& check, size_t width);
 void writeTextSummary(std::ostream& out, const Report& report);
 // {"module", "plugin", "strict", "verdict", "counts": {"pass", "note", "warn", "fail"},
-//  "checks": [{"name", "verdict", "detail"}, ...]}
+//  "checks": [{"name", "verdict", "detail"}, ...]}: every detail in full
 void writeJson(std::ostream& out, const Report& report);
 
 }  // namespace validate

@@ -54,7 +54,7 @@ void runNoResize(UnitContext& context) {
             problem = "instantiate (18) or resize (23) to " + at + " failed";
         } else if (answer != FF_SUCCESS) {
             problem = "the first frame at " + at + " of an instance never resized answered FF_FAIL";
-        } else {
+        } else if (notComparable(context).empty()) {
             const int difference = largestDifference(plain, resized);
             if (difference > kLargestDifference)
                 problem = "at " + at + ", an instance never resized draws another first frame than one resized to " +
@@ -65,6 +65,10 @@ void runNoResize(UnitContext& context) {
     picture.release();
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state
     if (!problem.empty()) return context.probe.result("host-habits.no-resize", Verdict::Fail, problem);
+    if (!notComparable(context).empty())
+        return context.probe.result(
+            "host-habits.no-resize", Verdict::Note,
+            notComparableNote(context, "instances never resized draw at their instantiate (18) size (96x54, 40x72)"));
     context.probe.result("host-habits.no-resize", Verdict::Pass,
                          "instances never resized draw at their instantiate (18) size (96x54, 40x72) what resized "
                          "instances draw");
@@ -74,7 +78,7 @@ void runResizeEveryFrame(UnitContext& context) {
     host::HostSession& session = *context.session;
     host::InputTexture picture = makePicture(session.gl(), 0, 96, 54, 128, 64);
     FrameInputs inputs(context.facts, picture);
-    auto finish = [&](Verdict verdict, const std::string& detail) {
+    auto finish = [&](Verdict verdict, const Detail& detail) {
         picture.release();
         session.clearViolations();  // the context contract is judged by lifecycle.gl-state
         context.probe.result("host-habits.resize-every-frame", verdict, detail);
@@ -103,6 +107,7 @@ void runResizeEveryFrame(UnitContext& context) {
     context.probe.call("instantiate (18) at 96x54");
     void* instance = session.instantiate(96, 54);
     if (instance == nullptr) return finish(Verdict::Fail, "instantiate (18) at 96x54 failed");
+    const bool comparable = notComparable(context).empty();
     std::string problem;
     for (int step = 1; step <= kDragSteps && problem.empty(); ++step) {
         const Size size = dragged(step);
@@ -112,7 +117,7 @@ void runResizeEveryFrame(UnitContext& context) {
             problem = "resize (23) to " + at + " answered FF_FAIL";
         } else if (inputs.render(session, instance) != FF_SUCCESS) {
             problem = "the frame (17) after resizing to " + at + " answered FF_FAIL";
-        } else if (step == 1 || (step == kDragSteps && steady)) {
+        } else if (comparable && (step == 1 || (step == kDragSteps && steady))) {
             const int difference =
                 largestDifference(session.output(instance).readRgba8(), step == 1 ? firstReference : lastReference);
             if (difference > kLargestDifference)
@@ -151,11 +156,14 @@ void runResizeEveryFrame(UnitContext& context) {
     const std::string compared = steady ? "the first and the last frame of the drag equal a fresh instance's"
                                         : "the first frame of the drag equals a fresh instance's (later frames follow "
                                           "the clock)";
-    finish(canCount ? Verdict::Pass : Verdict::Warn,
-           "resize (23) before each of " + std::to_string(kDragSteps) + " frames, 105x59 to " +
-               sizeText(last.width, last.height) + ": " + compared +
-               (canCount ? "; " + std::to_string(kSettledFrames) + " frames at the settled size created no GL object"
-                         : "; the context cannot count GL objects (" + error + ")"));
+    const std::string drag = "resize (23) before each of " + std::to_string(kDragSteps) + " frames, 105x59 to " +
+                             sizeText(last.width, last.height);
+    const std::string counted =
+        canCount ? std::to_string(kSettledFrames) + " frames at the settled size created no GL object"
+                 : "the context cannot count GL objects (" + error + ")";
+    if (!canCount) return finish(Verdict::Warn, drag + (comparable ? ": " + compared : "") + "; " + counted);
+    if (!comparable) return finish(Verdict::Note, notComparableNote(context, drag + "; " + counted));
+    finish(Verdict::Pass, drag + ": " + compared + "; " + counted);
 }
 
 }  // namespace validate

@@ -130,7 +130,7 @@ void runInterleaved(UnitContext& context) {
     }
     host::InputTexture picture = makePicture(session.gl(), 0, 96, 54, 128, 64);
     FrameInputs inputs(context.facts, picture);
-    auto finish = [&](Verdict verdict, const std::string& detail) {
+    auto finish = [&](Verdict verdict, const Detail& detail) {
         picture.release();
         session.clearViolations();  // the context contract is judged by lifecycle.gl-state
         context.probe.result("stability.interleaved", verdict, detail);
@@ -158,15 +158,19 @@ void runInterleaved(UnitContext& context) {
     // Frames that follow a clock differ when the frames come at another pace, as they do when
     // eight instances take turns; compare only the frames that come out the same when one instance
     // runs alone again, unhurried.
-    std::vector<std::vector<uint8_t>> again;
-    solo(1, &again, true);
+    // A module whose first frames do not repeat (identity.instance) still runs together, uncompared.
+    const bool repeats = notComparable(context).empty();
     int comparable = 0;
-    while (comparable < kFrames && comparable < static_cast<int>(again.size()) &&
-           largestDifference(again[comparable], alone[1][comparable]) <= kLargestDifference)
-        ++comparable;
-    if (comparable == 0)
-        return finish(Verdict::Warn,
-                      "not compared: two runs of the same instance alone differ already in the first frame");
+    if (repeats) {
+        std::vector<std::vector<uint8_t>> again;
+        solo(1, &again, true);
+        while (comparable < kFrames && comparable < static_cast<int>(again.size()) &&
+               largestDifference(again[comparable], alone[1][comparable]) <= kLargestDifference)
+            ++comparable;
+        if (comparable == 0)
+            return finish(Verdict::Warn,
+                          "not compared: two runs of the same instance alone differ already in the first frame");
+    }
 
     // All eight at once, created and destroyed in different orders, frames interleaved.
     std::vector<void*> instances(kInstances, nullptr);
@@ -197,6 +201,9 @@ void runInterleaved(UnitContext& context) {
     for (int k = 0; k < kInstances; k += 2) session.deinstantiate(instances[k]);
 
     if (!mismatch.empty()) return finish(Verdict::Fail, mismatch);
+    if (!repeats)
+        return finish(Verdict::Note,
+                      notComparableNote(context, "8 instances in one context drew with their frames interleaved"));
     finish(Verdict::Pass, "8 instances in one context, frames interleaved: each rendered what it renders alone (" +
                               std::to_string(comparable) + (comparable == 1 ? " frame" : " frames") + " compared" +
                               (comparable < kFrames ? "; later frames follow the clock" : "") + ")");

@@ -110,6 +110,22 @@ std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int w
     return pixels;
 }
 
+std::string notComparable(const UnitContext& context) { return describeVariation(context.options.variation); }
+
+std::string describeVariation(Variation variation) {
+    switch (variation) {
+    case Variation::Repeats: return std::string();
+    case Variation::Clock: return "the module animates by its own clock";
+    case Variation::Instance: return "the module differs per instance";
+    case Variation::ClockAndInstance: return "the module animates by its own clock and differs per instance";
+    }
+    return std::string();
+}
+
+Detail notComparableNote(const UnitContext& context, const std::string& seen) {
+    return Detail("not comparable: " + notComparable(context) + (seen.empty() ? "" : "; " + seen));
+}
+
 int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size()) return 255;
     int largest = 0;
@@ -149,11 +165,6 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 }
 
 std::string floatText(float value) { return tools::shortestFloat(value); }
-
-std::string firstAndMore(const std::vector<std::string>& findings) {
-    if (findings.empty()) return std::string();
-    return findings.front() + (findings.size() > 1 ? " (and " + std::to_string(findings.size() - 1) + " more)" : "");
-}
 
 std::string countOf(size_t count, const std::string& singular, const std::string& plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);

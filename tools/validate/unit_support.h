@@ -53,6 +53,14 @@ private:
 std::vector<uint8_t> firstFrame(UnitContext& context, FrameInputs& inputs, int width, int height,
                                 FFResult* result = nullptr);
 
+// Why frames of different instances or runs of this module cannot be compared: "the module
+// animates by its own clock", "the module differs per instance" (from Options::variation); "" when
+// they can. A check that compares such frames reports a note instead of a verdict by chance.
+std::string notComparable(const UnitContext& context);
+std::string describeVariation(Variation variation);  // as above; "" for Variation::Repeats
+// The note of such a check: "not comparable: <why>" and, when given, what it did see.
+Detail notComparableNote(const UnitContext& context, const std::string& seen);
+
 // The largest difference of two RGBA8 pictures in any channel, 0..255 (255 when their sizes differ).
 int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
@@ -72,10 +80,6 @@ std::string setRandomValues(host::PluginModule& plugin, void* instance,
 
 // "1.5", "nan", "-inf", "1e+30"
 std::string floatText(float value);
-
-// The first of a list of findings and how many more there were: "texture 3 bound (and 19 more)";
-// "" for an empty list.
-std::string firstAndMore(const std::vector<std::string>& findings);
 
 // "1 colour", "3 colours"
 std::string countOf(size_t count, const std::string& singular, const std::string& plural);
