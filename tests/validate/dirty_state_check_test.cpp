@@ -46,10 +46,11 @@ TEST(DirtyStateCheck, ModuleRelyingOnTheDefaultsFailsNamingTheState) {
     EXPECT_EQ(r.exitCode, 1) << r.report;
     EXPECT_EQ(r.verdict, "fail") << r.report;
     EXPECT_EQ(r.failed, "host-habits.dirty-state") << r.report;
-    // The first state the check leaves is the scissor box; the count of further failing states follows.
-    EXPECT_NE(r.detail.find("with a scissor box"), std::string::npos) << r.detail;
+    // The JSON detail names every state the module fails under, each with how far its frame is off.
+    for (const char* state : {"with a scissor box", "with a colour mask", "with polygon mode GL_LINE",
+                              "with sampler objects", "with depth and stencil tests", "with every state"})
+        EXPECT_NE(r.detail.find(state), std::string::npos) << state << " in: " << r.detail;
     EXPECT_NE(r.detail.find("differs from a clean host's by up to"), std::string::npos) << r.detail;
-    EXPECT_NE(r.detail.find("more)"), std::string::npos) << r.detail;
 }
 
 TEST(DirtyStateCheck, HealthyCopyEffectPasses) {
