@@ -1,6 +1,7 @@
 #include "host/drivers/resident_memory.h"
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +29,15 @@ size_t residentBytes() {
     return counters.WorkingSetSize;
 #else
     return 0;
+#endif
+}
+
+size_t heapBytesInUse() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small and large blocks in use
+#else
+    return residentBytes();
 #endif
 }
 
