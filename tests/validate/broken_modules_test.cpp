@@ -2,6 +2,7 @@
 // one way a plugin author really gets it wrong, and the whole run (all checks) must fail exactly
 // the checks listed for it (and warn the ones listed), the aimed one with a detail that names the
 // fault. Any other check the fault also trips is listed with it.
+#include "heap_measured.h"
 #include "json_reader.h"
 #include "tests/support/tool_process.h"
 
@@ -11,20 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// Under a sanitizer the heap is not measured: leaks.heap is a note there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BROKEN_MODULES_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define BROKEN_MODULES_SANITIZED 1
-#endif
-#endif
-#if defined(BROKEN_MODULES_SANITIZED)
-constexpr bool kHeapMeasured = false;
-#else
-constexpr bool kHeapMeasured = true;
-#endif
 
 namespace {
 
