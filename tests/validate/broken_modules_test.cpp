@@ -88,7 +88,7 @@ TEST_P(ValidateBrokenModules, FailTheAimedCheck) {
         fails.erase("leaks.heap");
         notes.insert("leaks.heap");
     }
-    EXPECT_EQ(v.exitCode, 1) << v.all();
+    EXPECT_EQ(v.exitCode, fails.empty() ? 0 : 1) << v.all();
     EXPECT_EQ(v.failed, fails) << v.all();
     EXPECT_EQ(v.warned, m.warns) << v.all();
     EXPECT_EQ(v.noted, notes) << v.all();
