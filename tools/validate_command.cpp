@@ -48,7 +48,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     app.add_option("MODULE", modules, "the module (default: Ovrin_Glintary next to this program)")->type_name("");
     app.add_flag("--strict", parsed->strict, "warnings fail the run too");
     app.add_flag("--json", parsed->json, "the report as JSON on stdout, every detail in full");
-    app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 8 cycles)")
+    app.add_option("--seconds", secondsText, "how long the leak soak runs (default 10; it runs at least 16 cycles)")
         ->type_name("N");
     app.add_option("--only", parsed->only,
                    "run only these checks: names or name prefixes up to a dot, comma-separated "

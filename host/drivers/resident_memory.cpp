@@ -1,6 +1,7 @@
 #include "host/drivers/resident_memory.h"
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <windows.h>  // before psapi.h, which needs its types
 
 #include <psapi.h>
+
+#include <vector>
 #endif
 
 namespace host::drivers {
@@ -28,6 +31,33 @@ size_t residentBytes() {
     return counters.WorkingSetSize;
 #else
     return 0;
+#endif
+}
+
+size_t heapBytesInUse() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;  // small and large blocks in use
+#elif defined(_WIN32)
+    // Every heap of the process: the C runtime's may be one of its own, not the process heap.
+    std::vector<HANDLE> heaps(64);
+    DWORD count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count > heaps.size()) {
+        heaps.resize(count);
+        count = GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    }
+    if (count == 0 || count > heaps.size()) return residentBytes();
+    size_t used = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        if (!HeapLock(heaps[i])) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heaps[i], &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) used += entry.cbData;
+        HeapUnlock(heaps[i]);
+    }
+    return used;
+#else
+    return residentBytes();
 #endif
 }
 

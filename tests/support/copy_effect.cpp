@@ -10,7 +10,9 @@
 //   COPY_EFFECT_FAULT=<fault>         breaks exactly one thing, chosen from Fault below
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -45,6 +47,14 @@ enum class Fault {
     input_viewport,           // draws into a viewport of the input's size, not the output's
     shared_program,           // keeps its program in a process-wide static: one context's name used in all
     no_default_framebuffer,   // takes HostFBO 0 for "no target" and draws nothing
+    colour_missing_blue,      // a "Tint" colour declared as red and green only: its blue entry is missing
+    clamped_index,            // display (7) clamps an unknown index to the last parameter and answers its text
+    unclamped_gain,           // looks "Gain" up in a 256-entry curve without clamping: NaN or 1e30 reads far outside
+    long_text,                // copies a "Title" text into a 256-byte stack buffer with no length check
+    gl_error,                 // every frame calls glEnable(GL_TEXTURE_2D), which a core context refuses
+    heap_leak,                // every instance allocates a 64 KiB scratch buffer and never frees it
+    shared_state,             // keeps "Gain" in a module-wide variable: the last instance set wins
+    unpremultiplied,          // divides colour by alpha to work in straight colour and never multiplies back
     relies_on_default_state,  // draws under the scissor, masks, tests and samplers the host left set
 };
 #if defined(COPY_EFFECT_FAULT)
@@ -58,7 +68,9 @@ constexpr bool kGain = true;
 #else
 constexpr bool kGain = false;
 #endif
-static_assert(kGain || (kFault != Fault::default_range && kFault != Fault::nan_pixels && kFault != Fault::float_input),
+static_assert(kGain ||
+                  (kFault != Fault::default_range && kFault != Fault::nan_pixels && kFault != Fault::float_input &&
+                   kFault != Fault::unclamped_gain && kFault != Fault::shared_state && kFault != Fault::clamped_index),
               "the Gain faults need COPY_EFFECT_GAIN");
 
 // The used part of the input, stretched over the output.
@@ -93,8 +105,23 @@ out vec4 fragColor;
 void main() { fragColor = texture(uIn, vUV * uMaxUV) * clamp(uGain, 0.0, 1.0) + vec4(sqrt(uZero - 1.0)); }
 )";
 
+// Straight colour out of premultiplied input: right for colour work, but the result must be
+// multiplied by alpha again before it leaves, and this one is not.
+constexpr const char* kStraightFS = R"(#version 410 core
+uniform sampler2D uIn;
+uniform vec2 uMaxUV;
+uniform float uGain;
+in vec2 vUV;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uIn, vUV * uMaxUV);
+    fragColor = vec4(c.rgb / max(c.a, 1.0 / 255.0), c.a) * clamp(uGain, 0.0, 1.0);
+}
+)";
+
 constexpr const char* copyFragmentSource() {
     if (kFault == Fault::nan_pixels) return kNanFS;
+    if (kFault == Fault::unpremultiplied) return kStraightFS;
     return kGain ? kGainFS : kCopyFS;
 }
 
@@ -112,6 +139,18 @@ bool gBrokenShader = false;
 int gBuilds = 0;
 #endif
 
+// The unclamped_gain fault's response curve: Gain 0..1 picks one of its entries.
+struct GainCurve {
+    float level[256];
+    constexpr GainCurve() : level() {
+        for (int i = 0; i < 256; ++i) level[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+constexpr GainCurve kGainCurve;
+
+// Only the shared_state fault uses it: every instance's "Gain", set by whichever instance came last.
+float gSharedGain = 1.0f;
+
 // Only the shared_program fault uses it: built in the first context that asks, never deleted, and
 // used by every instance in every context after that.
 fx::ShaderProgram gSharedCopy;
@@ -126,6 +165,21 @@ class CopyEffect : public fx::FxPlugin {
 public:
     CopyEffect() : fx::FxPlugin(kDescriptor) {
         if constexpr (kGain) gain_ = addFloatParam("Gain", kGainDefault, 0.0f, 1.0f);
+        if constexpr (kFault == Fault::colour_missing_blue) {
+            // Registered by hand, one entry per channel; the blue one was forgotten.
+            const int32_t red = addValueSlot(FF_TYPE_RED, 1.0f);
+            SetParamInfo(static_cast<uint32_t>(red), "Tint", FF_TYPE_RED, 1.0f);
+            const int32_t green = addValueSlot(FF_TYPE_GREEN, 1.0f);
+            SetParamInfo(static_cast<uint32_t>(green), "Tint_green", FF_TYPE_GREEN, 1.0f);
+        }
+        if constexpr (kFault == Fault::long_text) {
+            const int32_t title = addValueSlot(FF_TYPE_TEXT, 0.0f);
+            SetTextParamInfo(static_cast<uint32_t>(title), "Title", FF_TYPE_TEXT, "");
+        }
+        if constexpr (kFault == Fault::heap_leak) {
+            scratch_ = new char[kScratchBytes];
+            std::memset(scratch_, 0, kScratchBytes);  // touched, so it is resident
+        }
     }
 
     bool buildPrograms() override {
@@ -187,8 +241,11 @@ public:
         fx::ShaderProgram& copy = program();
         glUseProgram(copy.id);
         copy.bindTexture("uIn", 0, inputTexture);
+        if constexpr (kFault == Fault::gl_error) glEnable(GL_TEXTURE_2D);  // a fixed-function switch: GL_INVALID_ENUM
         if constexpr (kGain) {
             float gain = valueAt(gain_);
+            if constexpr (kFault == Fault::unclamped_gain) gain = curveLevel_;
+            if constexpr (kFault == Fault::shared_state) gain = gSharedGain;
             if constexpr (kFault == Fault::float_input) {
                 // The input is bound on unit 0 (made active): a float texture is taken to hold 0..255.
                 GLint format = GL_RGBA8;
@@ -215,6 +272,29 @@ public:
     }
 
 #if defined(COPY_EFFECT_FAULT)
+    FFResult SetFloatParameter(uint32_t index, float value) override {
+        if (kFault == Fault::unclamped_gain && static_cast<int32_t>(index) == gain_)
+            curveLevel_ = kGainCurve.level[static_cast<int>(value * 255.0f)];  // no clamp, no finiteness check
+        const FFResult result = fx::FxPlugin::SetFloatParameter(index, value);
+        if (kFault == Fault::shared_state && static_cast<int32_t>(index) == gain_) gSharedGain = valueAt(gain_);
+        return result;
+    }
+
+    FFResult SetTextParameter(uint32_t index, const char* text) override {
+        if (kFault != Fault::long_text || text == nullptr) return fx::FxPlugin::SetTextParameter(index, text);
+        char trimmed[256];
+        std::strcpy(trimmed, text);  // "titles are short"
+        size_t length = std::strlen(trimmed);
+        while (length > 0 && trimmed[length - 1] == ' ') trimmed[--length] = '\0';
+        return fx::FxPlugin::SetTextParameter(index, trimmed);
+    }
+
+    const char* GetParameterDisplay(uint32_t index) override {
+        if (kFault == Fault::clamped_index && paramCount > 0)
+            index = std::min(index, static_cast<uint32_t>(paramCount - 1));  // never out of bounds, never a failure
+        return fx::FxPlugin::GetParameterDisplay(index);
+    }
+
     FFResult Resize(const FFGLViewport* viewport) override {
         if constexpr (kFault == Fault::needs_resize) resized_ = true;
         return fx::FxPlugin::Resize(viewport);
@@ -270,8 +350,12 @@ private:
         if (location >= 0) glUniform1f(location, value);
     }
 
+    static constexpr size_t kScratchBytes = 64 * 1024;
+
     fx::ShaderProgram copy_;
     int32_t gain_ = -1;
+    float curveLevel_ = 1.0f;       // only the unclamped_gain fault reads it
+    char* scratch_ = nullptr;       // only the heap_leak fault makes it, and nothing deletes it
     GLuint stray_ = 0;              // only the texture_bound fault makes one
     bool resized_ = false;          // only the needs_resize fault reads it
     std::vector<GLuint> perFrame_;  // only the object_per_frame fault fills it

@@ -2,6 +2,7 @@
 // effect must pass with --strict; each deliberately broken module must fail exactly the check
 // aimed at its fault, and nothing else in the group it is run with (--only, so the suite does not
 // pay for a full run per module). The report is read back from --json.
+#include "heap_measured.h"
 #include "json_reader.h"
 #include "tests/support/tool_process.h"
 
@@ -76,7 +77,7 @@ TEST(ValidateCommand, ShippedEffectPassesStrict) {
     EXPECT_NE(v.detailOf("identity.info").find("effect"), std::string::npos);
     EXPECT_NE(v.detailOf("timing.frame").find("1280x720"), std::string::npos);
     EXPECT_NE(v.detailOf("identity.gl-entry-points").find("loads its own GL entry points"), std::string::npos);
-    EXPECT_EQ(v.notesCounted, 0);
+    EXPECT_EQ(v.notesCounted, kHeapMeasured ? 0 : 1);  // leaks.heap: not measured under a sanitizer
 }
 
 // A module linked against the system's GLEW that never initialises it: the host does, and says
@@ -89,8 +90,10 @@ TEST(ValidateCommand, GlewReliantModulePassesWithANote) {
     EXPECT_EQ(v.checks, kAllChecks);
     EXPECT_TRUE(v.failed.empty()) << v.all();
     EXPECT_TRUE(v.warned.empty()) << v.all();
-    EXPECT_EQ(v.noted, std::set<std::string>{"identity.gl-entry-points"}) << v.all();
-    EXPECT_EQ(v.notesCounted, 1);
+    std::set<std::string> notes = {"identity.gl-entry-points"};
+    if (!kHeapMeasured) notes.insert("leaks.heap");
+    EXPECT_EQ(v.noted, notes) << v.all();
+    EXPECT_EQ(v.notesCounted, static_cast<int>(notes.size()));
     EXPECT_NE(v.detailOf("identity.gl-entry-points")
                   .find("the module relies on its host to load GL entry points through GLEW; this host did"),
               std::string::npos)
@@ -236,8 +239,9 @@ TEST(ValidateCommand, TextReport) {
         run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(VALIDATE_COPY) + " --seconds 1");
     EXPECT_EQ(text.exitCode, 0) << text.out << text.err;
     EXPECT_NE(text.out.find("  PASS  identity.info"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find(std::to_string(kAllChecks) + " checks: " + std::to_string(kAllChecks) +
-                            " passed, 0 warned, 0 failed: PASS\n"),
+    const std::string summary = kHeapMeasured ? std::to_string(kAllChecks) + " passed, 0 warned"
+                                              : std::to_string(kAllChecks - 1) + " passed, 1 noted, 0 warned";
+    EXPECT_NE(text.out.find(std::to_string(kAllChecks) + " checks: " + summary + ", 0 failed: PASS\n"),
               std::string::npos)
         << text.out;
 }

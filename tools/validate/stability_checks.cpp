@@ -10,30 +10,57 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <numeric>
 #include <thread>
 
+// A sanitizer's allocator keeps freed memory back on purpose and counts its own heap: nothing to
+// measure a plugin's heap by.
 #if defined(__SANITIZE_ADDRESS__)
-#define VALIDATE_UNDER_ASAN 1
+#define VALIDATE_SANITIZER "AddressSanitizer"
+#elif defined(__SANITIZE_THREAD__)
+#define VALIDATE_SANITIZER "ThreadSanitizer"
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VALIDATE_UNDER_ASAN 1
+#define VALIDATE_SANITIZER "AddressSanitizer"
+#elif __has_feature(thread_sanitizer)
+#define VALIDATE_SANITIZER "ThreadSanitizer"
 #endif
 #endif
 
 namespace validate {
 namespace {
 
-constexpr int kLeastCycles = 8;
-constexpr int kWarmUpCycles = 3;
-// A heap is flat when, after the warm-up, it grew by less than this in all, or by less than
-// kMostBytesPerCycle a cycle: drivers keep caches that settle, a leak keeps growing.
-constexpr double kMostGrowthBytes = 32.0 * 1024 * 1024;
-constexpr double kMostBytesPerCycle = 1024.0 * 1024;
+constexpr int kLeastCycles = 16;
+constexpr int kWarmUpCycles = 4;
+// A leak grows the heap by the same amount every cycle; caches of the driver and the plugin grow
+// in steps and settle. The soak's cycles take sizes and settings in turn, and what the driver
+// still holds after a cycle depends on them, so growth is taken over one whole round of them.
+// The median of those growths after the warm-up is judged: this much a cycle or more is a leak
+// (a 64 KiB leak per instance is well above it; a healthy module's median is 0).
+constexpr double kLeakBytesPerCycle = 16.0 * 1024;
+
+[[maybe_unused]] std::string kibibytes(double bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
+    return text;
+}
 
 [[maybe_unused]] std::string mebibytes(double bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
     return text;
+}
+
+// The heap's growth a cycle over each round of `round` cycles after the warm-up; its median.
+[[maybe_unused]] double medianGrowth(const std::vector<size_t>& heap, size_t round) {
+    std::vector<double> growths;
+    for (size_t i = kWarmUpCycles + round - 1; i < heap.size(); ++i)
+        growths.push_back((static_cast<double>(heap[i]) - static_cast<double>(heap[i - round])) /
+                          static_cast<double>(round));
+    if (growths.empty()) return 0.0;
+    std::sort(growths.begin(), growths.end());
+    const size_t n = growths.size();
+    return n % 2 ? growths[n / 2] : (growths[n / 2 - 1] + growths[n / 2]) / 2.0;
 }
 
 }  // namespace
@@ -55,9 +82,9 @@ void runLeaks(UnitContext& context) {
         options.settings.push_back(setting);
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<size_t> resident;
-    options.onCycle = [&](int cycle, size_t bytes) {
-        resident.push_back(bytes);
+    std::vector<size_t> heap;  // after each cycle
+    options.onCycle = [&](int cycle, size_t) {
+        heap.push_back(host::drivers::heapBytesInUse());
         context.probe.call("soak cycle " + std::to_string(cycle + 1) + ": instantiate, frames, resize, deinstantiate");
     };
     options.keepGoing = [&](int) {
@@ -81,24 +108,32 @@ void runLeaks(UnitContext& context) {
             "leaks.gl-objects", Verdict::Pass,
             ran + ": no program, shader, texture, framebuffer, renderbuffer, vertex array or buffer left");
 
-#ifdef VALIDATE_UNDER_ASAN
-    context.probe.result("leaks.heap", Verdict::Pass,
-                         "not judged in this build: AddressSanitizer holds freed memory back on purpose");
+#ifdef VALIDATE_SANITIZER
+    context.probe.result("leaks.heap", Verdict::Note,
+                         "not measured in this build: " VALIDATE_SANITIZER
+                         " holds freed memory back on purpose and keeps a heap of its own");
 #else
-    if (resident.size() <= static_cast<size_t>(kWarmUpCycles) || resident.front() == 0) {
-        context.probe.result("leaks.heap", Verdict::Warn, "the resident size could not be read");
+    if (heap.size() < static_cast<size_t>(kLeastCycles) || heap.front() == 0) {
+        context.probe.result("leaks.heap", Verdict::Warn, "the heap's size could not be read");
         return;
     }
-    const double base = static_cast<double>(resident[kWarmUpCycles - 1]);
-    const double last = static_cast<double>(resident.back());
-    const double growth = last - base;
-    const double perCycle = growth / static_cast<double>(resident.size() - kWarmUpCycles);
-    const std::string seen = "resident " + mebibytes(base) + " after cycle " + std::to_string(kWarmUpCycles) + ", " +
-                             mebibytes(last) + " after cycle " + std::to_string(resident.size());
-    if (growth > kMostGrowthBytes && perCycle > kMostBytesPerCycle)
-        context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + mebibytes(perCycle) + " a cycle");
+    const double base = static_cast<double>(heap[kWarmUpCycles - 1]);
+    const double last = static_cast<double>(heap.back());
+    const size_t round = std::lcm(options.sizes.size(), options.settings.size());
+    const double median = medianGrowth(heap, round);
+    const std::string seen = "heap in use " + mebibytes(base) + " after cycle " + std::to_string(kWarmUpCycles) + ", " +
+                             mebibytes(last) + " after cycle " + std::to_string(heap.size());
+    const std::string growth = kibibytes(median) + " every create/destroy cycle (median)";
+    // GL objects left alive hold the driver's memory: one fault, which leaks.gl-objects reports.
+    if (median >= kLeakBytesPerCycle && report.leftover.total() > 0)
+        context.probe.result("leaks.heap", Verdict::Note,
+                             seen + ": it grows by " + growth +
+                                 ", not judged apart from the GL objects left alive, which hold driver memory");
+    else if (median >= kLeakBytesPerCycle)
+        context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + growth);
     else
-        context.probe.result("leaks.heap", Verdict::Pass, seen + ": flat");
+        context.probe.result("leaks.heap", Verdict::Pass,
+                             seen + ": flat (median growth " + kibibytes(median) + " a cycle)");
 #endif
 }
 
