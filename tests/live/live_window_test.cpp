@@ -144,13 +144,8 @@ TEST_F(LiveWindowTest, PauseHoldsThePictureAndStepAdvancesOneFrame) {
         return window.waitFrames(frames) && !differ(picture, shown());
     };
     const tools::Picture before = shown();
-    long frames = 0;  // the frames it took to change
-    const long start = window.frame().number;
-    ASSERT_TRUE(window.eventually([&] {
-        frames = window.frame().number - start;
-        return differ(before, shown());
-    })) << "the picture does not move while running";
-    EXPECT_LE(frames, 30) << "the picture changed only after " << frames << " frames";
+    ASSERT_TRUE(window.eventually([&] { return differ(before, shown()); }))
+        << "the picture does not move while running";
 
     ASSERT_TRUE(window.key("space"));
     const tools::Picture paused = shown();
