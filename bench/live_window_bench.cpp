@@ -45,7 +45,7 @@ void BM_LiveWindowRates(benchmark::State& state) {
             state.SkipWithError("the window did not start");
             return;
         }
-        live_test::pause(6000);
+        window.waitFrames(300);  // rates over a few hundred frames
         window.close();
         double seconds = 0, windowRate = 0, pluginRate = 0, wallMs = 0, gpuMs = 0;
         const std::string out = window.output();
@@ -86,14 +86,17 @@ void BM_LiveClickToPicture(benchmark::State& state) {
     }
     Display* display = XOpenDisplay(window.display().c_str());
     const Rect block{output.centreX() - 64, output.centreY() - 64, 128, 128};
-    live_test::pause(1000);
+    window.waitFrames(10);
     bool high = false;
     for (auto _ : state) {
         high = !high;
         const std::string before = grab(display, block);
         const int x = slider.x + (high ? slider.w * 4 / 5 : slider.w / 5);
         const auto clicked = std::chrono::steady_clock::now();
-        window.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(slider.centreY()) + " click 1");
+        // Straight to xdotool: the driver's own input calls wait for frames before they return.
+        std::system(("DISPLAY=" + window.display() + " xdotool mousemove " + std::to_string(x) + " " +
+                     std::to_string(slider.centreY()) + " click 1")
+                        .c_str());
         bool changed = false;
         while (!changed && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(5))
             changed = grab(display, block) != before;
@@ -103,7 +106,7 @@ void BM_LiveClickToPicture(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(seconds);
-        live_test::pause(300);  // let the window settle before the next click
+        window.waitFrames(2);  // let the window settle before the next click
     }
     XCloseDisplay(display);
     window.close();

@@ -27,8 +27,11 @@ export DISPLAY=":$(head -1 "$work/display")"
 echo '{"parameters": {"Palette": "Gold", "Dot Size": 0.009}}' >"$work/look.json"
 "$build/bin/glintary-live" --preset "$work/look.json" --layout-file "$work/layout" --output-dir "$work" >/dev/null &
 live=$!
-for _ in $(seq 100); do grep -q '^output' "$work/layout" 2>/dev/null && break; sleep 0.1; done
-sleep 3  # a few frames, so the rates in the status bar have settled
+# Sixty frames drawn (the layout file's first line counts them), so the rates in the status bar have settled.
+for _ in $(seq 600); do
+  awk -F'\t' '$1 == "frame" && $2 >= 60 { ok = 1 } END { exit !ok }' "$work/layout" 2>/dev/null && break
+  sleep 0.1
+done
 mkdir -p "$images"
 import -window root -crop 1060x780+0+0 +repage "$images/live-window.png"
 echo "Screenshot written to $images/live-window.png"

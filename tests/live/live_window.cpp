@@ -1,50 +1,35 @@
 #include "live_window.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace live_test {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& stdoutPath, int keepFd = -1) {
+using Clock = std::chrono::steady_clock;
+
+pid_t spawn(const std::vector<std::string>& argv, const std::string& stdoutPath) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (!stdoutPath.empty()) {
-        const int fd = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-    } else {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-    }
-    (void)keepFd;
+    const int fd = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
-}
-
-// Waits for the process to end within `timeoutMs`; its exit code, or -1 (signal or timeout).
-int waitFor(pid_t pid, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        pause(20);
-    }
-    return -1;
 }
 
 void stop(pid_t* pid) {
@@ -61,9 +46,15 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-}  // namespace
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    return fields;
+}
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+}  // namespace
 
 LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput,
                        const std::vector<std::string>& program) {
@@ -90,6 +81,9 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
 
+    // The layout file is renamed into place after every frame; the program's output is appended to.
+    watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_ >= 0) inotify_add_watch(watch_, outputDir.c_str(), IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE);
     layoutPath_ = outputDir + "/layout.txt";
     outputPath_ = outputDir + "/live-output.txt";
     std::vector<std::string> argv = program;
@@ -97,65 +91,116 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
     argv.insert(argv.end(), {"--layout-file", layoutPath_, "--output-dir", outputDir});
     program_ = spawn(argv, outputPath_);
     Rect ignored;
-    started_ = rect(waitForOutput ? "output" : "Fit", &ignored, 15000);
+    started_ = waitForRect(waitForOutput ? "output" : "Fit", &ignored);
     // The pointer over the window gives it the keyboard (no window manager to focus it).
-    xdotool("mousemove 700 600");
+    started_ = started_ && xdotool("mousemove 700 600");
 }
 
 LiveWindow::~LiveWindow() {
     stop(&program_);
     stop(&xvfb_);
+    if (watch_ >= 0) ::close(watch_);
 }
 
-std::map<std::string, Rect> LiveWindow::readLayout() const {
-    std::map<std::string, Rect> layout;
+Frame LiveWindow::frame() const {
+    Frame frame;
     std::istringstream lines(readFile(layoutPath_));
     std::string line;
     while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string label;
-        Rect r;
-        if (std::getline(fields, label, '\t') && fields >> r.x >> r.y >> r.w >> r.h) layout[label] = r;
+        const std::vector<std::string> f = splitTabs(line);
+        if (f.size() == 2 && f[0] == "frame")
+            frame.number = std::atol(f[1].c_str());
+        else if (f.size() == 2 && f[0] == "recorded")
+            frame.recorded = std::atol(f[1].c_str());
+        else if (f.size() == 5)
+            frame.widgets[f[0]] = Rect{std::atoi(f[1].c_str()), std::atoi(f[2].c_str()), std::atoi(f[3].c_str()),
+                                       std::atoi(f[4].c_str())};
     }
-    return layout;
+    return frame;
 }
 
-bool LiveWindow::rect(const std::string& label, Rect* out, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        const std::map<std::string, Rect> layout = readLayout();
-        const auto found = layout.find(label);
-        if (found != layout.end()) {
-            *out = found->second;
-            return true;
-        }
-        pause(30);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+bool LiveWindow::ended() {
+    if (program_ <= 0) return true;
+    int status = 0;
+    const pid_t done = waitpid(program_, &status, WNOHANG);
+    if (done == 0) return false;
+    exitCode_ = done == program_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program_ = -1;
+    return true;
 }
+
+bool LiveWindow::waitFor(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + kPatience;
+    for (;;) {
+        if (done()) return true;
+        if (ended()) return done();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        // Wakes when a file in the folder changes, and at least once a second to see whether the
+        // program is still there (its end changes no file).
+        pollfd p{watch_, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        char events[4096];
+        while (watch_ >= 0 && read(watch_, events, sizeof events) > 0) {
+        }
+    }
+}
+
+// Frame n + 1 may have begun before this call; frames from n + 2 on began after it.
+bool LiveWindow::waitFrames(int count) {
+    const long seen = frame().number;
+    return waitFor([&] { return frame().number >= seen + 1 + count; });
+}
+
+bool LiveWindow::eventually(const std::function<bool()>& check) {
+    const auto deadline = Clock::now() + kPatience;
+    while (!check()) {
+        if (Clock::now() >= deadline || !waitFrames(1)) return check();
+    }
+    return true;
+}
+
+bool LiveWindow::rect(const std::string& label, Rect* out) const {
+    const Frame f = frame();
+    const auto found = f.widgets.find(label);
+    if (found == f.widgets.end()) return false;
+    *out = found->second;
+    return true;
+}
+
+bool LiveWindow::waitForRect(const std::string& label, Rect* out) {
+    return waitFor([&] { return rect(label, out); });
+}
+
+bool LiveWindow::settle() { return waitFrames(2); }
 
 bool LiveWindow::xdotool(const std::string& arguments) {
-    return std::system(("DISPLAY=" + display_ + " xdotool " + arguments).c_str()) == 0;
+    return std::system(("DISPLAY=" + display_ + " xdotool " + arguments).c_str()) == 0 && settle();
 }
 
+// The button is held over whole frames, as a person holds it.
 bool LiveWindow::click(const std::string& label) {
     Rect r;
-    if (!rect(label, &r)) return false;
-    return xdotool("mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY()) +
-                   " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1") &&
-           (pause(150), true);
+    return waitForRect(label, &r) &&
+           xdotool("mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY())) &&
+           xdotool("mousedown 1") && xdotool("mouseup 1");
 }
 
-// Each key is held for a moment, as a person types (the window also takes taps shorter than a frame).
+// Taps: the window takes presses shorter than a frame, and a key held for long would repeat.
 bool LiveWindow::key(const std::string& keys) {
     std::istringstream each(keys);
-    std::string k, command;
-    while (each >> k) command += " keydown " + k + " sleep 0.1 keyup " + k + " sleep 0.1";
-    return xdotool(command) && (pause(150), true);
+    std::string k;
+    bool ok = true;
+    while (ok && each >> k) ok = xdotool("key " + k);
+    return ok;
 }
 
-bool LiveWindow::type(const std::string& text) {
-    return xdotool("type --delay 60 '" + text + "'") && (pause(150), true);
+bool LiveWindow::type(const std::string& text) { return xdotool("type --delay 60 '" + text + "'"); }
+
+bool LiveWindow::drop(const std::string& file, int x, int y) {
+    const std::string command =
+        "DISPLAY=" + display_ + " " + XDND_SENDER + " '" + file + "' " + std::to_string(x) + " " + std::to_string(y);
+    return std::system(command.c_str()) == 0 && settle();
 }
 
 tools::Picture LiveWindow::capture() {
@@ -172,26 +217,19 @@ tools::Picture LiveWindow::capture() {
 
 std::string LiveWindow::output() const { return readFile(outputPath_); }
 
-bool LiveWindow::waitForOutput(const std::string& text, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        if (output().find(text) != std::string::npos) return true;
-        pause(30);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+bool LiveWindow::waitForOutput(const std::string& text) {
+    return waitFor([&] { return output().find(text) != std::string::npos; });
 }
 
 int LiveWindow::close() {
-    if (program_ <= 0) return -1;
-    // Esc again if the first press went to a text field that had just let go of the keyboard.
-    int code = -1;
-    for (int attempt = 0; attempt < 3 && code == -1; ++attempt) {
-        key("Escape");
-        code = waitFor(program_, 3000);
+    // Esc again if the first press went to a text field that had just let go of the keyboard: the
+    // window has drawn two frames since, so it would have quit by now.
+    for (int attempt = 0; attempt < 3 && !ended(); ++attempt) key("Escape");
+    if (!ended()) {
+        stop(&program_);
+        return -1;
     }
-    if (code == -1) stop(&program_);
-    program_ = -1;
-    return code;
+    return exitCode_;
 }
 
 }  // namespace live_test

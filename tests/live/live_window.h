@@ -2,10 +2,17 @@
 // a display or its input), glintary-live started on it with --layout-file, real input through
 // xdotool, and screen captures through ImageMagick's import. There is no window manager: the
 // window sits at (0, 0) and gets the keyboard when the pointer is over it.
+//
+// Everything is paced by the frames the window reports in its layout file, never by the clock: on a
+// busy machine the window may draw only a few frames a second. Each input returns once the window
+// has drawn two whole frames that began after the input was sent. A wait gives up only after
+// kPatience (or when the program has ended), so the deadline can fail a test but never pass one.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,10 +21,20 @@
 
 namespace live_test {
 
+constexpr std::chrono::minutes kPatience{3};
+
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
     int centreX() const { return x + w / 2; }
     int centreY() const { return y + h / 2; }
+};
+
+// What the window wrote after the last frame it drew.
+struct Frame {
+    long number = -1;    // frames drawn so far; -1 before the first
+    long recorded = -1;  // frames in the recording under way; -1 when not recording
+    std::map<std::string, Rect> widgets;
+    bool has(const std::string& label) const { return widgets.count(label) != 0; }
 };
 
 class LiveWindow {
@@ -33,32 +50,45 @@ public:
     LiveWindow& operator=(const LiveWindow&) = delete;
 
     bool started() const { return started_; }
-    // The widget's rectangle from the layout file; waits for it to appear (false after a timeout).
-    bool rect(const std::string& label, Rect* out, int timeoutMs = 5000);
-    // xdotool with these arguments on this display; true when it succeeded.
-    bool xdotool(const std::string& arguments);
-    // Presses and releases the left button over the widget, held as a person holds it.
+    Frame frame() const;  // the last frame the window drew
+    // Waits until the window has drawn `count` whole frames that began after this call.
+    bool waitFrames(int count);
+    // True once `check` holds; it is tried again after every frame the window draws.
+    bool eventually(const std::function<bool()>& check);
+    // The widget's rectangle in the last frame drawn.
+    bool rect(const std::string& label, Rect* out) const;
+    // Waits for a frame that has the widget, and gives its rectangle.
+    bool waitForRect(const std::string& label, Rect* out);
+
+    // Input. Each returns once the window has drawn two whole frames that began after it.
+    bool xdotool(const std::string& arguments);  // e.g. "mousemove 10 20"; true when it succeeded
+    // Moves the pointer over the widget, presses and releases the left button, as a person does.
     bool click(const std::string& label);
-    bool key(const std::string& keys);  // e.g. "ctrl+s", "Escape"
+    bool key(const std::string& keys);  // taps each key in turn, e.g. "ctrl+s", "Escape", "ctrl+a BackSpace"
     bool type(const std::string& text);
+    bool drop(const std::string& file, int x, int y);  // with the XDND protocol, as a file manager drops
+
     // The whole screen, captured with import.
     tools::Picture capture();
     // Waits until the program's standard output holds `text`.
-    bool waitForOutput(const std::string& text, int timeoutMs = 5000);
+    bool waitForOutput(const std::string& text);
     std::string output() const;
     // Presses Esc and waits for the program to end; its exit code (-1 when it crashed or hung).
     int close();
     std::string display() const { return display_; }
 
 private:
-    std::map<std::string, Rect> readLayout() const;
+    bool ended();  // the program has ended (it is reaped here, its exit code kept)
+    // Waits until `done` holds, waking when the output folder changes; false when the program
+    // has ended without it or after kPatience.
+    bool waitFor(const std::function<bool()>& done);
+    bool settle();  // the wait after an input
 
     bool started_ = false;
     pid_t xvfb_ = -1, program_ = -1;
+    int exitCode_ = -1;
+    int watch_ = -1;  // inotify on the output folder: the layout file and the program's output
     std::string display_, layoutPath_, outputPath_;
 };
-
-// Waits `ms` milliseconds (the window draws at its own pace).
-void pause(int ms);
 
 }  // namespace live_test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,28 +76,27 @@ tools::Picture crop(const tools::Picture& screen, const Rect& r) {
 Rect oneToOne(LiveWindow& window) {
     EXPECT_TRUE(window.click("1:1"));
     Rect r;
-    for (int i = 0; i < 100 && !(window.rect("output", &r) && r.w == 640); ++i) live_test::pause(50);
+    window.eventually([&] { return window.rect("output", &r) && r.w == 640; });
     EXPECT_EQ(r.w, 640);
     EXPECT_EQ(r.h, 360);
     return r;
 }
 
 // The output area at 1:1 on the screen (within `part` of it) becomes `expected` within 2/255 per
-// channel. The window may draw only a frame or two a second on a loaded machine, so the screen is
-// captured until it matches or ten seconds have passed.
+// channel. A new input reaches the screen a few frames after it is opened, so the screen is
+// captured again after every frame until it matches.
 void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rect part = Rect{0, 0, 640, 360}) {
     const Rect output = oneToOne(window);
     const Rect area{output.x + part.x, output.y + part.y, part.w, part.h};
     const tools::Picture wanted = crop(expected, part);
     tool_test::Difference d;
     tools::Picture screen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-        screen = window.capture();
-        d = tool_test::compareRgba(crop(screen, area).rgba, wanted.rgba, 2);
-        if (d.above == 0) return;
-        live_test::pause(200);
-    } while (std::chrono::steady_clock::now() < deadline);
+    if (window.eventually([&] {
+            screen = window.capture();
+            d = tool_test::compareRgba(crop(screen, area).rgba, wanted.rgba, 2);
+            return d.above == 0;
+        }))
+        return;
     // The last capture is kept for a look: the test's folder goes, the system's temporary one stays.
     const std::string kept = ::testing::TempDir() + "live-window-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
@@ -140,29 +138,23 @@ TEST_F(LiveWindowTest, PauseHoldsThePictureAndStepAdvancesOneFrame) {
     const auto differ = [](const tools::Picture& a, const tools::Picture& b) {
         return tool_test::compareRgba(a.rgba, b.rgba, 2).above > 0;
     };
-    // The screen at rest: two captures 0.6 s apart agree (false after ten seconds of change).
-    const auto settles = [&](tools::Picture* picture) {
-        *picture = shown();
-        for (int i = 0; i < 15; ++i) {
-            live_test::pause(600);
-            const tools::Picture next = shown();
-            if (!differ(*picture, next)) return true;
-            *picture = next;
-        }
-        return false;
+    // Each input returns once two frames that began after it are on the screen, so the picture
+    // then shown is the one that stays.
+    const auto sameOver = [&](const tools::Picture& picture, int frames) {
+        return window.waitFrames(frames) && !differ(picture, shown());
     };
-    tools::Picture before = shown(), paused, stepped;
-    live_test::pause(600);
-    ASSERT_TRUE(differ(before, shown())) << "the picture does not move while running";
+    const tools::Picture before = shown();
+    ASSERT_TRUE(window.eventually([&] { return differ(before, shown()); }))
+        << "the picture does not move while running";
 
     ASSERT_TRUE(window.key("space"));
-    ASSERT_TRUE(settles(&paused)) << "the picture still moves after Space";
-    live_test::pause(1000);
-    EXPECT_FALSE(differ(paused, shown())) << "the paused picture changed";
+    const tools::Picture paused = shown();
+    EXPECT_TRUE(sameOver(paused, 10)) << "the paused picture changed";
 
     ASSERT_TRUE(window.key("period"));
-    ASSERT_TRUE(settles(&stepped)) << "the picture moves on after a step";
+    const tools::Picture stepped = shown();
     EXPECT_TRUE(differ(paused, stepped)) << "a step rendered no new frame";
+    EXPECT_TRUE(sameOver(stepped, 10)) << "the picture moves on after a step";
     EXPECT_EQ(window.close(), 0);
 }
 
@@ -191,10 +183,10 @@ TEST_P(LivePreviewSizeTest, ChosenSizeIsTheOutputAreasSize) {
     ASSERT_TRUE(window.click("1:1"));
     ASSERT_TRUE(window.click("Preview"));
     Rect r;
-    ASSERT_TRUE(window.rect(std::string("Preview/") + c.choice, &r)) << "not offered";
-    EXPECT_FALSE(window.rect("Preview/960x540", &r, 0)) << "a size above the input's is offered";
+    ASSERT_TRUE(window.waitForRect(std::string("Preview/") + c.choice, &r)) << "not offered";
+    EXPECT_FALSE(window.rect("Preview/960x540", &r)) << "a size above the input's is offered";
     ASSERT_TRUE(window.click(std::string("Preview/") + c.choice));
-    for (int i = 0; i < 100 && !(window.rect("output", &r) && r.w == c.width); ++i) live_test::pause(50);
+    window.eventually([&] { return window.rect("output", &r) && r.w == c.width; });
     EXPECT_EQ(r.w, c.width);
     EXPECT_EQ(r.h, c.height);
     EXPECT_EQ(window.close(), 0) << window.output();
@@ -246,9 +238,10 @@ TEST_F(LiveWindowTest, DoubleClickResetsASlider) {
     ASSERT_TRUE(window.started()) << window.output();
     Rect gap;
     ASSERT_TRUE(window.rect("Gap", &gap));
-    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 5) + " " + std::to_string(gap.centreY()) +
-                               " sleep 0.2 click --repeat 2 --delay 120 1"));
-    live_test::pause(300);
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 5) + " " + std::to_string(gap.centreY())));
+    // The window times the presses as it takes them from the display, once a frame: both go in
+    // one burst, so a slow frame between them cannot make them look far apart.
+    ASSERT_TRUE(window.xdotool("click --repeat 2 --delay 1 1"));
     const std::string saved = dir.path("reset.json");
     ASSERT_TRUE(window.key("ctrl+s ctrl+a BackSpace"));
     ASSERT_TRUE(window.type(saved));
@@ -273,10 +266,10 @@ TEST_F(LiveWindowTest, DraggedSliderMovesOnlyItsValueInTheSavedPreset) {
     Rect gap;
     ASSERT_TRUE(window.rect("Gap", &gap));
     const std::string y = std::to_string(gap.centreY());
-    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 3) + " " + y +
-                               " sleep 0.1 mousedown 1 "
-                               "sleep 0.4 mousemove " +
-                               std::to_string(gap.x + gap.w / 3 + 60) + " " + y + " sleep 0.4 mouseup 1"));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 3) + " " + y));
+    ASSERT_TRUE(window.xdotool("mousedown 1"));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(gap.x + gap.w / 3 + 60) + " " + y));
+    ASSERT_TRUE(window.xdotool("mouseup 1"));
     const std::string saved = dir.path("saved.json");
     ASSERT_TRUE(window.key("ctrl+a"));  // nothing: Ctrl+A is no shortcut
     ASSERT_TRUE(window.key("ctrl+s"));
@@ -304,9 +297,10 @@ TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
     ASSERT_TRUE(window.started()) << window.output();
     Rect size;
     ASSERT_TRUE(window.rect("Dot Size", &size));
-    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(size.centreX()) + " " + std::to_string(size.centreY()) +
-                               " sleep 0.2 keydown ctrl sleep 0.3 click 1 sleep 0.3 keyup ctrl"));
-    live_test::pause(200);
+    for (const std::string& step :
+         {"mousemove " + std::to_string(size.centreX()) + " " + std::to_string(size.centreY()),
+          std::string("keydown ctrl"), std::string("mousedown 1"), std::string("mouseup 1"), std::string("keyup ctrl")})
+        ASSERT_TRUE(window.xdotool(step)) << step;
     ASSERT_TRUE(window.key("ctrl+a BackSpace"));
     ASSERT_TRUE(window.type("0.0125"));
     ASSERT_TRUE(window.key("Return"));
@@ -319,7 +313,8 @@ TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
     EXPECT_EQ(presetValues(saved).value("Dot Size", -1.0f), 0.0125f);
 }
 
-// S saves the output at the input's full size; R records the preview in real time.
+// S saves the output at the input's full size; R records the preview in real time, and the file
+// holds as many frames, at 25 a second, as the window says it recorded.
 TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
     tools::Picture input = tools::makeTestPicture(800, 450);
     std::string error;
@@ -329,12 +324,16 @@ TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
     ASSERT_TRUE(window.key("s"));
     ASSERT_TRUE(window.waitForOutput("snapshot saved")) << window.output();
     ASSERT_TRUE(window.key("r"));
-    live_test::pause(1000);
+    ASSERT_TRUE(window.eventually([&] { return window.frame().recorded >= 10; })) << window.output();
     ASSERT_TRUE(window.key("r"));
-    ASSERT_TRUE(window.waitForOutput("recording saved")) << window.output();
+    const std::string saved = "recording saved: " + dir.path("glintary-live-0001.mp4") + " (";
+    ASSERT_TRUE(window.waitForOutput(saved)) << window.output();
+    const long recorded = std::atol(window.output().c_str() + window.output().find(saved) + saved.size());
+    EXPECT_GE(recorded, 10) << window.output();
+    EXPECT_EQ(window.frame().recorded, -1) << "still recording";
     ASSERT_TRUE(window.key("F1"));  // the help overlay, then fullscreen and back: nothing crashes
     Rect help;
-    EXPECT_TRUE(window.rect("help", &help));
+    EXPECT_TRUE(window.waitForRect("help", &help));
     ASSERT_TRUE(window.key("F1 f f"));
     EXPECT_EQ(window.close(), 0);
     tools::Picture snapshot;
@@ -346,9 +345,11 @@ TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
         << error;
     EXPECT_EQ(recording.width, 640);
     EXPECT_EQ(recording.height, 360);
-    // About 1.4 s between the two key presses (each key is held 0.3 s), at 25 frames per second.
-    EXPECT_GE(recording.seconds, 1.0);
-    EXPECT_LE(recording.seconds, 3.0);
+    EXPECT_EQ(recording.rate.text(), "25");
+    if (recording.frames >= 0) {
+        EXPECT_EQ(recording.frames, recorded);
+    }
+    EXPECT_NEAR(recording.seconds, recorded / 25.0, 1.0 / 25);
 }
 
 TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
@@ -358,17 +359,14 @@ TEST_F(LiveWindowTest, DroppedPresetIsApplied) {
     writeText(gold, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0, "Palette": "Gold"}})");
     Rect output;
     ASSERT_TRUE(window.rect("output", &output));
-    const tool_test::RunResult drop =
-        tool_test::run("DISPLAY=" + window.display() + " " + XDND_SENDER + " " + shellQuote(gold) + " " +
-                       std::to_string(output.centreX()) + " " + std::to_string(output.centreY()));
-    EXPECT_EQ(drop.exitCode, 0) << drop.err;
+    EXPECT_TRUE(window.drop(gold, output.centreX(), output.centreY()));
     ASSERT_TRUE(window.waitForOutput("preset applied: " + gold)) << window.output();
     expectScreenBecomes(window, overChecker(render(dir, gold, "")));
     EXPECT_EQ(window.close(), 0);
 }
 
-// A video and an image sequence play, and loop: ten frames at 25 per second are over in 0.4 s, so
-// the picture still changing more than a second later means the input started again.
+// A video and an image sequence play, and loop: the screen shows a picture, then another, then
+// one it showed before, which only a clip that starts again does (each of its frames differs).
 struct MovingInput {
     const char* name;
     const char* file;  // opened as given; the test makes it first
@@ -388,15 +386,20 @@ TEST_P(LiveMovingInputTest, PlaysAndLoops) {
     ASSERT_TRUE(window.started()) << window.output();
     EXPECT_TRUE(window.waitForOutput("input: " + path)) << window.output();
     Rect r;
-    ASSERT_TRUE(window.rect("output", &r));
-    live_test::pause(1000);
-    const tools::Picture first = crop(window.capture(), r);
-    long changed = 0;
-    for (int i = 0; i < 5 && changed <= 100; ++i) {
-        live_test::pause(150);
-        changed = tool_test::compareRgba(first.rgba, crop(window.capture(), r).rgba, 8).above;
-    }
-    EXPECT_GT(changed, 100) << "the picture stopped moving";
+    ASSERT_TRUE(window.waitForRect("output", &r));
+    const auto same = [](const tools::Picture& a, const tools::Picture& b) {
+        return tool_test::compareRgba(a.rgba, b.rgba, 2).above == 0;
+    };
+    std::vector<tools::Picture> shown;  // each picture seen, in order, none the same as the one before
+    const bool looped = window.eventually([&] {
+        const tools::Picture now = crop(window.capture(), r);
+        if (!shown.empty() && same(now, shown.back())) return false;
+        for (const tools::Picture& earlier : shown)
+            if (same(now, earlier)) return true;
+        shown.push_back(now);
+        return false;
+    });
+    EXPECT_TRUE(looped) << shown.size() << " different pictures, none shown again";
     EXPECT_EQ(window.close(), 0) << window.output();
     EXPECT_EQ(window.output().find("holds no frames"), std::string::npos) << window.output();
 }
@@ -420,14 +423,16 @@ TEST(LiveWatchTest, SwapsToTheRebuiltModuleAndKeepsTheLastGoodOne) {
 
     ASSERT_EQ(tool_test::run("cp " + shellQuote(FX_TEST_PLUGIN) + " " + shellQuote(module)).exitCode, 0);
     ASSERT_TRUE(window.waitForOutput("loaded the changed module " + module)) << window.output();
-    EXPECT_TRUE(window.rect("Amount", &r)) << "the panel shows the new module's parameters";
-    EXPECT_TRUE(window.rect("Label", &r));
-    live_test::pause(300);
-    EXPECT_FALSE(window.rect("Palette", &r, 0)) << "the old module's parameters are gone";
+    ASSERT_TRUE(window.waitFrames(2));  // the module is loaded at the start of a frame, which draws its panel
+    live_test::Frame frame = window.frame();
+    EXPECT_TRUE(frame.has("Amount")) << "the panel shows the new module's parameters";
+    EXPECT_TRUE(frame.has("Label"));
+    EXPECT_FALSE(frame.has("Palette")) << "the old module's parameters are gone";
 
     writeText(module, "not a module any more");
     ASSERT_TRUE(window.waitForOutput("cannot load the new module, keeping the last one: ")) << window.output();
-    EXPECT_TRUE(window.rect("Amount", &r, 0));
+    ASSERT_TRUE(window.waitFrames(2));
+    EXPECT_TRUE(window.frame().has("Amount"));
     EXPECT_EQ(window.close(), 0) << window.output();
 }
 

@@ -4,6 +4,7 @@
 // the drop (XdndFinished), 1 otherwise.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,14 +92,14 @@ int main(int argc, char** argv) {
     send(d, target, atoms.enter, static_cast<long>(source), 5L << 24, static_cast<long>(atoms.uriList), None, None);
     send(d, target, atoms.position, static_cast<long>(source), 0, (static_cast<long>(x) << 16) | y, CurrentTime,
          static_cast<long>(atoms.actionCopy));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The window answers once a frame, and may draw only a few a second on a busy machine: the
+    // deadline is there to end a window that never answers, not to time one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
     bool dropped = false;
     while (std::chrono::steady_clock::now() < deadline) {
         if (!XPending(d)) {
-            struct timespec pause {
-                0, 5000000
-            };
-            nanosleep(&pause, nullptr);
+            pollfd p{ConnectionNumber(d), POLLIN, 0};
+            poll(&p, 1, 1000);
             continue;
         }
         XEvent e;

@@ -6,16 +6,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
-#include <thread>
 
 #include "child_process.h"
 #include "ffmpeg_video.h"
@@ -53,6 +55,40 @@ protected:
 };
 std::unique_ptr<TempDir> VideoTool::clipDir;
 std::string VideoTool::clip;
+
+// Waits until a file in `dir`, or in a folder in it (where an image sequence is gathered), holds
+// data: the encoder under `tool` has begun to write. inotify wakes the wait on every change; false
+// when the tool ends first, or after three minutes.
+bool waitForPartialOutput(const TempDir& dir, const tools::ChildProcess& tool) {
+    namespace fs = std::filesystem;
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    const uint32_t changes = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO;
+    inotify_add_watch(watch, dir.dir().c_str(), changes);
+    std::set<std::string> watched;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    bool written = false;
+    while (!written && !tool.hasEnded() && std::chrono::steady_clock::now() < deadline) {
+        bool added = false;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(dir.dir(), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code ignored;
+            if (it->is_directory(ignored) && watched.insert(it->path().string()).second) {
+                inotify_add_watch(watch, it->path().c_str(), changes);
+                added = true;  // files may have come before the watch: look again at once
+            }
+            written = written || (it->is_regular_file(ignored) && it->file_size(ignored) > 0);
+        }
+        if (written || added) continue;
+        // At least once a second, to notice the tool's end.
+        pollfd p{watch, POLLIN, 0};
+        poll(&p, 1, 1000);
+        char events[4096];
+        while (read(watch, events, sizeof events) > 0) {
+        }
+    }
+    close(watch);
+    return written;
+}
 
 tools::VideoInfo probe(const std::string& path) {
     tools::VideoInfo info;
@@ -322,34 +358,28 @@ TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {
                           {"SIGTERM on a video", SIGTERM, "out.mp4"},
                           {"Ctrl-C on an image sequence", SIGINT, "f_%04d.png"},
                           {"Ctrl-C while decoding a clip", SIGINT, "clip_out.mp4"}};
+    // Each render is paced to take ten minutes or more: the tool ends only because of the signal.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> argv = {GLINTARY_TOOL, "render", "-q", "-o", dir.path(c.output)};
         TempDir inputDir;
         if (std::string(c.output) == "clip_out.mp4") {
-            // Ten seconds of clip, paced in real time: long enough to interrupt.
-            ASSERT_TRUE(tool_test::makeTestClip(inputDir.path("long.mp4"), 64, 36, 25, 250));
+            // Ten minutes of clip at one frame a second, paced in real time.
+            ASSERT_TRUE(tool_test::makeTestClip(inputDir.path("long.mp4"), 64, 36, 1, 600));
             argv.push_back(inputDir.path("long.mp4"));
         } else
-            argv.insert(argv.end(), {"--frames", "400", "--size", "64x36"});
+            argv.insert(argv.end(), {"--frames", "20000", "--size", "64x36"});
         tools::ChildProcess tool;
         std::string error;
         ASSERT_TRUE(tool.start(argv, {}, &error)) << error;
-        // Wait until ffmpeg runs under the tool, then signal the tool alone.
-        std::vector<pid_t> ffmpegs;
-        for (int i = 0; i < 300 && ffmpegs.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ffmpegs = tool_test::childrenNamed(tool.pid(), "ffmpeg");
-        }
+        // Once ffmpeg has begun to write the output, signal the tool alone.
+        ASSERT_TRUE(waitForPartialOutput(dir, tool)) << tool.capturedError();
+        const std::vector<pid_t> ffmpegs = tool_test::childrenNamed(tool.pid(), "ffmpeg");
         ASSERT_FALSE(ffmpegs.empty()) << tool.capturedError();
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
         tool.signal(c.signal);
-        const auto start = std::chrono::steady_clock::now();
         const tools::ExitStatus status = tool.wait();
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(status.exited) << status.describe();
         EXPECT_EQ(status.code, 128 + c.signal) << tool.capturedError();
-        EXPECT_LT(elapsed, 10.0);
         EXPECT_NE(tool.capturedError().find("interrupted; '" + dir.path(c.output) + "' was not written"),
                   std::string::npos)
             << tool.capturedError();

@@ -14,7 +14,7 @@ namespace live {
 void LayoutRecorder::beginFrame(int windowX, int windowY) {
     originX_ = windowX;
     originY_ = windowY;
-    frame_.clear();
+    widgets_.clear();
 }
 
 void LayoutRecorder::addLastItem(const std::string& label) {
@@ -27,22 +27,24 @@ void LayoutRecorder::addLastItem(const std::string& label) {
 
 void LayoutRecorder::add(const std::string& label, float x, float y, float width, float height) {
     if (!enabled()) return;
-    frame_ += label + '\t' + std::to_string(originX_ + static_cast<int>(std::lround(x))) + '\t' +
-              std::to_string(originY_ + static_cast<int>(std::lround(y))) + '\t' +
-              std::to_string(static_cast<int>(std::lround(width))) + '\t' +
-              std::to_string(static_cast<int>(std::lround(height))) + '\n';
+    widgets_ += label + '\t' + std::to_string(originX_ + static_cast<int>(std::lround(x))) + '\t' +
+                std::to_string(originY_ + static_cast<int>(std::lround(y))) + '\t' +
+                std::to_string(static_cast<int>(std::lround(width))) + '\t' +
+                std::to_string(static_cast<int>(std::lround(height))) + '\n';
 }
 
-void LayoutRecorder::endFrame() {
-    if (!enabled() || frame_ == written_) return;
+void LayoutRecorder::endFrame(long frame, long recorded) {
+    if (!enabled()) return;
+    std::string text = "frame\t" + std::to_string(frame) + '\n';
+    if (recorded >= 0) text += "recorded\t" + std::to_string(recorded) + '\n';
     const std::string temporary = path_ + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << frame_;
+        out << text << widgets_;
         if (!out) return;
     }
     std::string why;
-    if (tools::replaceFile(temporary, path_, &why)) written_ = frame_;
+    tools::replaceFile(temporary, path_, &why);
 }
 
 }  // namespace live

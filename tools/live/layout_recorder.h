@@ -1,6 +1,9 @@
-// --layout-file FILE, a testing aid: each frame's widgets as "label<TAB>x<TAB>y<TAB>w<TAB>h" lines in
-// screen pixels, so window tests click real coordinates rather than guessed ones. The file is
-// rewritten (through a temporary name, renamed once complete) only when the layout changes.
+// --layout-file FILE, a testing aid. After every frame the window has drawn, the file is rewritten
+// (through a temporary name, renamed once complete) with:
+//   frame<TAB>N                          frames drawn so far, this one included
+//   recorded<TAB>N                       while recording: frames written to the recording so far
+//   label<TAB>x<TAB>y<TAB>w<TAB>h        each widget of that frame, in screen pixels
+// so window tests click real coordinates and wait for frames rather than for time.
 #pragma once
 
 #include <string>
@@ -16,11 +19,13 @@ public:
     // The last ImGui item under `label`: its frame, without a label to its right.
     void addLastItem(const std::string& label);
     void add(const std::string& label, float x, float y, float width, float height);
-    void endFrame();
+    // Once the frame is on screen: `frame` counts the frames drawn, `recorded` the recording's
+    // frames (negative when not recording).
+    void endFrame(long frame, long recorded);
 
 private:
     std::string path_;
-    std::string frame_, written_;
+    std::string widgets_;
     int originX_ = 0, originY_ = 0;
 };
 

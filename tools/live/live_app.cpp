@@ -98,6 +98,7 @@ private:
     void snapshot();
     void toggleRecording();
     void recordFrame();
+    long recordingFrames() const;  // frames in the recording under way; -1 when not recording
     void handleKeys();
     void holdTappedKeys(bool hold);
     void toggleFullscreen();
@@ -329,7 +330,10 @@ void LiveApp::toggleRecording() {
     if (recorder_) {
         const bool ok = recorder_->finish(&error);
         recorder_.reset();
-        setStatus(ok ? "recording saved: " + recordingPath_ : "recording failed: " + error, !ok);
+        // The frame count lets a reader check the file's length against what was recorded.
+        setStatus(ok ? "recording saved: " + recordingPath_ + " (" + std::to_string(recordedFrames_) + " frames)"
+                     : "recording failed: " + error,
+                  !ok);
         return;
     }
     recordingPath_ = freshName(options_.outputDir, "glintary-live-", ".mp4");
@@ -376,6 +380,13 @@ void LiveApp::recordFrame() {
             return;
         }
 #endif
+}
+
+long LiveApp::recordingFrames() const {
+#ifdef GLINTARY_TOOL_VIDEO
+    if (recorder_) return recordedFrames_;
+#endif
+    return -1;
 }
 
 // ImGui (this version) reads the keys' state once a frame, so a key pressed and released within
@@ -677,7 +688,6 @@ int LiveApp::run() {
         drawFrame();
         doubleClicked_ = false;
         ImGui::Render();
-        layout_.endFrame();
         // The plugin renders after the panel has handled this frame's input, so a changed value
         // reaches the screen in the frame that saw the click; the view's draw callback reads the
         // output texture only when the draw data is rendered below.
@@ -707,6 +717,7 @@ int LiveApp::run() {
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window_);
+        layout_.endFrame(windowFrames_, recordingFrames());
     }
 
 #ifdef GLINTARY_TOOL_VIDEO

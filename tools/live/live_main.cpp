@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     app.add_flag("--check-contract", options.checkContract,
                  "check the GL context contract after every plugin call (always on in debug builds)");
     app.add_option("--layout-file", options.layoutFile,
-                   "testing aid: write each widget's label and screen rectangle (x y w h) to FILE");
+                   "testing aid: after every frame, write the frames drawn and each widget's label and screen "
+                   "rectangle (x y w h) to FILE");
     app.footer(
         "Keys: Space pause, . step, S snapshot, R record, F fullscreen, Ctrl+O open, Ctrl+S save preset, "
         "F1 help, Esc or Ctrl+Q quit.");
