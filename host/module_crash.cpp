@@ -9,8 +9,10 @@ namespace host {
 
 namespace {
 
-// Process-wide by nature: a signal handler has nothing else to read.
-std::atomic<int64_t> gCall{kNoModuleCall};
+// Per thread: a crash signal is delivered to the thread that crashed, which reads its own call
+// (sessions may run on threads of their own). Constant-initialised, so reading it in a signal
+// handler runs no initialiser.
+thread_local std::atomic<int64_t> gCall{kNoModuleCall};
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the crash handler reads the call without locking");
 
 // Appends to a fixed buffer, cutting what does not fit.

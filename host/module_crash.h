@@ -30,7 +30,7 @@ private:
     int64_t previous_;
 };
 
-// The call in progress, kNoModuleCall when none (safe in a signal handler).
+// The calling thread's call in progress, kNoModuleCall when none (safe in a signal handler).
 int64_t moduleCallInProgress();
 
 // Installs the crash reporter for the rest of the process; `program` ("glintary info") must live

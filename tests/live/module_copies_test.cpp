@@ -75,7 +75,8 @@ TEST(LiveModuleCopies, BadModuleFilesGetOneStatusLine) {
     {
         live_test::LiveWindow window({"--plugin", cut}, out.dir(), false, liveWithTemporaryDirectory(tmp.dir()));
         ASSERT_TRUE(window.started());
-        EXPECT_TRUE(window.waitForOutput("glintary-live: '" + cut + "' is cut short: its loadable segment ends at byte "))
+        EXPECT_TRUE(
+            window.waitForOutput("glintary-live: '" + cut + "' is cut short: its loadable segment ends at byte "))
             << window.output();
         EXPECT_EQ(window.close(), 0);
     }
