@@ -129,8 +129,8 @@ int runValidate(const std::vector<std::string>& args) {
         for (const std::string& name : unit->results) width = std::max(width, name.size());
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
     // A module that cannot be used at all is one failed check, not every check failing alike.
-    auto unusable = [&](const std::string& why) {
-        report.checks.assign(1, {"module-file", validate::Verdict::Fail, why});
+    auto unusable = [&](const std::string& check, const std::string& why) {
+        report.checks.assign(1, {check, validate::Verdict::Fail, why});
         if (arguments.json) {
             validate::writeJson(std::cout, report);
         } else {
@@ -141,7 +141,7 @@ int runValidate(const std::vector<std::string>& args) {
     };
     // Before any check process: the system's loader would crash on a file cut short in each one.
     if (const std::string problem = host::moduleFileProblem(arguments.module); !problem.empty())
-        return unusable("'" + arguments.module + "' " + problem);
+        return unusable("module-file", "'" + arguments.module + "' " + problem);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
     // in well under a minute; a plugin that hangs costs five.
@@ -163,7 +163,7 @@ int runValidate(const std::vector<std::string>& args) {
             return 1;
         }
         const validate::ProbeOutput probe = validate::parseProbeOutput(outcome.output);
-        if (!probe.unusable.empty()) return unusable(probe.unusable);
+        if (!probe.unusable.empty()) return unusable("module-load", probe.unusable);
         if (!probe.plugin.empty()) report.plugin = probe.plugin;
         for (const std::string& name : unit.results) {
             validate::CheckResult result;

@@ -100,7 +100,8 @@ TEST_F(BadModuleFile, EachCommandSaysOneLineAndExitsWithOne) {
         }
         const tool_test::RunResult v = run(tool + " validate " + shellQuote(path));
         EXPECT_EQ(v.exitCode, 1);
-        EXPECT_NE(v.out.find("  FAIL  module-file  " + line), std::string::npos) << v.out << v.err;
+        const std::string check = c.file[0] == '/' ? "module-load" : "module-file";  // it loads, but is no FFGL module
+        EXPECT_NE(v.out.find("  FAIL  " + check + "  " + line), std::string::npos) << v.out << v.err;
         EXPECT_NE(v.out.find("\n1 checks: 0 passed, 0 warned, 1 failed: FAIL\n"), std::string::npos) << v.out;
     }
 }
