@@ -1,6 +1,9 @@
-// neededLibraries on Linux: the DT_NEEDED entries of an ELF module, read from the file itself (the
-// module is not loaded for this). Every offset and size in the file is checked against the file
-// before it is used: the file may be anything a user names.
+// The ELF reader on Linux: neededLibraries (the DT_NEEDED entries of a module) and the module
+// file check, both read from the file itself (the module is not loaded for this). Every offset and
+// size in the file is checked against the file before it is used: the file may be anything a user
+// names.
+#include "host/file_bytes.h"
+#include "host/module_file_check.h"
 #include "host/platform.h"
 
 #include <elf.h>
@@ -25,30 +28,7 @@ struct Elf32 {
     using Dyn = Elf32_Dyn;
 };
 
-class ElfFile {
-public:
-    explicit ElfFile(const std::string& path) : in_(path, std::ios::binary) {
-        if (in_) {
-            in_.seekg(0, std::ios::end);
-            size_ = static_cast<uint64_t>(in_.tellg());
-        }
-    }
-    bool isOpen() const { return static_cast<bool>(in_); }
-    uint64_t size() const { return size_; }
-
-    // Reads count bytes at offset; false when they are not all inside the file.
-    bool read(uint64_t offset, void* out, uint64_t count) {
-        if (offset > size_ || count > size_ - offset) return false;
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(static_cast<char*>(out), static_cast<std::streamsize>(count));
-        return static_cast<uint64_t>(in_.gcount()) == count;
-    }
-
-private:
-    std::ifstream in_;
-    uint64_t size_ = 0;
-};
+using ElfFile = FileBytes;
 
 bool fail(std::string* why, const char* text) {
     *why = text;
@@ -104,7 +84,80 @@ bool readNeeded(ElfFile& file, std::vector<std::string>* names, std::string* why
     return true;
 }
 
+#if defined(__x86_64__)
+constexpr uint16_t kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kThisMachine = EM_AARCH64;
+#else
+#error "the module file check needs this processor's ELF machine number"
+#endif
+
+const char* elfMachineName(uint16_t machine) {
+    switch (machine) {
+    case EM_386: return "32-bit x86";
+    case EM_X86_64: return "x86-64";
+    case EM_ARM: return "ARM";
+    case EM_AARCH64: return "ARM64";
+    case EM_RISCV: return "RISC-V";
+    case EM_PPC64: return "PowerPC64";
+    case EM_S390: return "IBM Z";
+    case EM_MIPS: return "MIPS";
+    default: return "another processor";
+    }
+}
+
+const char* elfTypeName(uint16_t type) {
+    switch (type) {
+    case ET_REL: return "an object file";
+    case ET_EXEC: return "a program";
+    case ET_CORE: return "a core dump";
+    default: return "of an unknown ELF type";
+    }
+}
+
 }  // namespace
+
+std::string elfModuleProblem(const std::string& path) {
+    if (std::string kind = fileKindProblem(path); !kind.empty()) return kind;
+    ElfFile file(path);
+    if (!file.isOpen()) return "";
+    const uint64_t size = file.size();
+    unsigned char ident[EI_NIDENT] = {};
+    if (size < SELFMAG || !file.read(0, ident, SELFMAG) || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return "is not a module file";
+    if (!file.read(0, ident, EI_NIDENT)) return cutShort("header", sizeof(Elf64_Ehdr), size);
+    if (ident[EI_CLASS] == ELFCLASS32) return "is a 32-bit module";
+    if (ident[EI_CLASS] != ELFCLASS64) return "is not a module file (unknown ELF class)";
+    if (ident[EI_DATA] != ELFDATA2LSB) return "is a big-endian module";
+    Elf64_Ehdr header;
+    if (!file.read(0, &header, sizeof header)) return cutShort("header", sizeof header, size);
+    if (header.e_machine != kThisMachine)
+        return std::string("is built for ") + elfMachineName(header.e_machine) + " (machine " +
+               std::to_string(header.e_machine) + ")";
+    if (header.e_type != ET_DYN) return std::string("is not a module: it is ") + elfTypeName(header.e_type);
+    if (header.e_phnum == 0) return "is not a module: it has no loadable segment";
+    if (header.e_phentsize != sizeof(Elf64_Phdr)) return "is not a module file (unexpected program header size)";
+
+    // The parts in the order the loader needs them: the first that does not fit is named.
+    FileExtent extent{"header", sizeof header};
+    extent.reach("program header table", header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr));
+    if (extent.end > size) return cutShort(extent.part, extent.end, size);
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (!file.read(header.e_phoff, segments.data(), segments.size() * sizeof(Elf64_Phdr))) return "cannot be read";
+    const struct {
+        uint32_t type;
+        const char* part;
+    } kinds[] = {{PT_LOAD, "loadable segment"}, {PT_DYNAMIC, "dynamic section"}};
+    for (const auto& kind : kinds) {
+        for (const Elf64_Phdr& segment : segments)
+            if (segment.p_type == kind.type) extent.reach(kind.part, segment.p_offset, segment.p_filesz);
+        if (extent.end > size) return cutShort(extent.part, extent.end, size);
+    }
+    if (header.e_shoff != 0)
+        extent.reach("section header table", header.e_shoff, uint64_t(header.e_shnum) * header.e_shentsize);
+    if (extent.end > size) return cutShort(extent.part, extent.end, size);
+    return "";
+}
 
 bool neededLibraries(const std::string& modulePath, std::vector<std::string>* names, std::string* error) {
     names->clear();

@@ -4,6 +4,7 @@
 // win32_*.cpp). Every other host file uses only this header.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,10 @@ class SharedLibrary {
 public:
     virtual ~SharedLibrary() = default;
 
-    // Loads the module with all symbols resolved now and kept private to it; null (and *error,
-    // the loader's message) on failure. A path without a directory means the current directory.
+    // Loads the module with all symbols resolved now and kept private to it; null (and *error)
+    // on failure. The file is checked first (moduleFileProblem): a file it refuses gives
+    // "'<path>' <problem>", one the loader refuses the loader's message. A path without a
+    // directory means the current directory.
     static std::unique_ptr<SharedLibrary> open(const std::string& path, std::string* error);
 
     // Loads a library installed on the system by its file name (e.g. a soname), searched where
@@ -63,10 +66,28 @@ protected:
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 };
 
+// Why a file cannot be handed to this platform's loader as a module, "" when it can (or when it
+// does not exist, which the loader says itself). The loader trusts a module's headers and faults
+// on a file cut short, so the file is read and checked first (ELF on Linux, PE on Windows:
+// host/module_file_check.h). Worded to follow the quoted file name: "is empty", "is a folder",
+// "is not a module file", "is a 32-bit module", "is built for ARM64 (machine 183)", "is cut short:
+// its loadable segment ends at byte M (N of M bytes)".
+std::string moduleFileProblem(const std::string& path);
+
 // The libraries a module file names as needed at load time (ELF DT_NEEDED entries), in the
 // file's order, read from the file itself. Linux only: on Windows the list is always empty. False
 // (and *error) when the file cannot be read as a module.
 bool neededLibraries(const std::string& modulePath, std::vector<std::string>* names, std::string* error);
+
+// Sends whatever the process writes to standard output from now on (a chatty module's printf) to
+// standard error, and returns a stream on the original standard output for the program's own
+// output (a JSON document, a table); stdout itself when that cannot be done.
+std::FILE* separateStandardOutput();
+
+// This process's id, and whether a process of that id is running (for files named after the
+// process that made them, left behind when it was killed).
+long currentProcessId();
+bool processIsRunning(long pid);
 
 // Absolute path of the running executable; empty when it cannot be found.
 std::string executablePath();

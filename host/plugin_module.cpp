@@ -1,18 +1,74 @@
 #include "host/plugin_module.h"
 
 #include "host/host_glew.h"
+#include "host/module_crash.h"
 #include "host/platform.h"
 
 #include <vector>
 
 namespace host {
 
+const char* ffglCallName(uint32_t code) {
+    switch (code) {
+    case FF_GET_INFO: return "get info";
+    case FF_DEINITIALISE: return "deinitialise";
+    case FF_GET_NUM_PARAMETERS: return "number of parameters";
+    case FF_GET_PARAMETER_NAME: return "parameter name";
+    case FF_GET_PARAMETER_DEFAULT: return "parameter default";
+    case FF_GET_PARAMETER_DISPLAY: return "parameter display";
+    case FF_SET_PARAMETER: return "set parameter";
+    case FF_GET_PARAMETER: return "get parameter";
+    case FF_GET_PLUGIN_CAPS: return "capability";
+    case FF_GET_EXTENDED_INFO: return "extended info";
+    case FF_GET_PARAMETER_TYPE: return "parameter type";
+    case FF_GET_INPUT_STATUS: return "input status";
+    case FF_PROCESS_OPENGL: return "process frame";
+    case FF_INSTANTIATE_GL: return "instantiate";
+    case FF_DEINSTANTIATE_GL: return "deinstantiate";
+    case FF_SET_TIME: return "set time";
+    case FF_CONNECT: return "connect";
+    case FF_DISCONNECT: return "disconnect";
+    case FF_RESIZE: return "resize";
+    case FF_GET_NUM_PARAMETER_ELEMENTS: return "number of elements";
+    case FF_GET_PARAMETER_USAGE: return "parameter usage";
+    case FF_GET_PLUGIN_SHORT_NAME: return "short name";
+    case FF_INITIALISE_V2: return "initialise";
+    case FF_GET_PARAMETER_ELEMENT_NAME: return "element name";
+    case FF_GET_PARAMETER_ELEMENT_VALUE: return "element value";
+    case FF_SET_PARAMETER_ELEMENT_VALUE: return "set element value";
+    case FF_SET_BEAT_INFO: return "set beat info";
+    case FF_SET_HOST_INFO: return "set host info";
+    case FF_SET_SAMPLE_RATE: return "set sample rate";
+    case FF_GET_RANGE: return "parameter range";
+    case FF_GET_THUMBNAIL: return "thumbnail";
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: return "number of file extensions";
+    case FF_GET_FILE_PARAMETER_EXTENSION: return "file extension";
+    case FF_GET_PARAMETER_VISIBILITY: return "parameter visibility";
+    case FF_GET_PARAMETER_EVENTS: return "parameter events";
+    case FF_GET_NUM_ELEMENT_SEPARATORS: return "number of element separators";
+    case FF_GET_ELEMENT_SEPARATOR: return "element separator";
+    case FF_ENABLE_PLUGIN_CAP: return "enable capability";
+    case FF_GET_PARAMETER_GROUP: return "parameter group";
+    case FF_GET_PARAMETER_DISPLAY_NAME: return "parameter display name";
+    case FF_INITIALISE:
+    case FF_PROCESS_FRAME:
+    case FF_INSTANTIATE:
+    case FF_DEINSTANTIATE:
+    case FF_PROCESS_FRAME_COPY: return "retired code";
+    default: return "unknown code";
+    }
+}
+
 std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::string* error) {
-    std::unique_ptr<SharedLibrary> library = SharedLibrary::open(path, error);
+    std::unique_ptr<SharedLibrary> library;
+    {
+        ModuleCall loading(kModuleLoading);
+        library = SharedLibrary::open(path, error);
+    }
     if (!library) return nullptr;
     auto plugMain = reinterpret_cast<FFPlugMainFn>(library->symbol("plugMain"));
     if (!plugMain) {
-        if (error) *error = "not an FFGL plugin: " + path + " exports no plugMain";
+        if (error) *error = "'" + path + "' is not an FFGL module: it exports no plugMain";
         return nullptr;
     }
     std::unique_ptr<PluginModule> module(new PluginModule());
@@ -27,7 +83,10 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& path, std::s
     return module;
 }
 
-PluginModule::~PluginModule() = default;
+PluginModule::~PluginModule() {
+    ModuleCall unloading(kModuleUnloading);
+    library_.reset();
+}
 
 bool PluginModule::provideGlew(std::string* error) {
     if (!reliesOnHostGlew()) return true;
@@ -39,11 +98,15 @@ void* PluginModule::symbol(const char* name) { return library_->symbol(name); }
 
 bool PluginModule::setLogCallback(FFLogFn log) {
     if (!setLogCallback_) return false;
+    ModuleCall call(kModuleLogCallback);
     setLogCallback_(log);
     return true;
 }
 
-FFMixed PluginModule::call(uint32_t code, FFMixed input, void* instance) { return plugMain_(code, input, instance); }
+FFMixed PluginModule::call(uint32_t code, FFMixed input, void* instance) {
+    ModuleCall inProgress(code);
+    return plugMain_(code, input, instance);
+}
 
 const FFPluginInfo* PluginModule::getInfo() { return callPointer<const FFPluginInfo>(FF_GET_INFO, ffUInt(0)); }
 const FFPluginExtendedInfo* PluginModule::getExtendedInfo() {

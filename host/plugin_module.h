@@ -20,13 +20,20 @@ class HostGlew;
 // record or text lives at an address ending in 0xFFFFFFFF).
 inline bool isPointerAnswer(FFMixed answer) { return answer.PointerValue != nullptr && answer.UIntValue != FF_FAIL; }
 
+// A plugMain code's name for people: "instantiate" for 18, "process frame" for 17, "retired code"
+// and "unknown code" for the rest. Safe in a signal handler.
+const char* ffglCallName(uint32_t code);
+
+// Every call into the module goes through this class, which marks it as in progress for the crash
+// reporter (host/module_crash.h): loading, plugMain, SetLogCallback and unloading.
 class PluginModule {
 public:
     // Loads the module and looks up plugMain (required) and SetLogCallback (optional). Errors:
-    // the loader's message when the file cannot be loaded; "not an FFGL plugin: <path> exports no
-    // plugMain" when the entry point is missing.
+    // SharedLibrary::open's when the file cannot be loaded ("'<path>' is cut short: ...", or the
+    // loader's message); "'<path>' is not an FFGL module: it exports no plugMain" when the entry
+    // point is missing.
     static std::unique_ptr<PluginModule> load(const std::string& path, std::string* error);
-    ~PluginModule();  // unloads the module; it calls nothing in it
+    ~PluginModule();  // unloads the module; it calls nothing in it but its finalisers
 
     // GLEW provided by the host (host_glew.h). A module that needs the system's shared GLEW
     // (named among its needed libraries) expects its host to initialise GLEW in each context

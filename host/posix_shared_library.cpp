@@ -1,4 +1,5 @@
 // SharedLibrary on Linux: dlopen with RTLD_NOW | RTLD_LOCAL.
+#include "host/module_file_check.h"
 #include "host/platform.h"
 
 #include <dlfcn.h>
@@ -29,7 +30,13 @@ std::unique_ptr<SharedLibrary> openFile(const std::string& file, std::string* er
 
 }  // namespace
 
+std::string moduleFileProblem(const std::string& path) { return elfModuleProblem(path); }
+
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string* error) {
+    if (const std::string problem = moduleFileProblem(path); !problem.empty()) {
+        if (error) *error = "'" + path + "' " + problem;
+        return nullptr;
+    }
     // dlopen searches the library path for a bare file name; a module named on the command line
     // means the file in the current directory.
     return openFile(path.find('/') == std::string::npos ? "./" + path : path, error);

@@ -1,4 +1,5 @@
 // SharedLibrary on Windows: LoadLibraryEx on the module's full path.
+#include "host/module_file_check.h"
 #include "host/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -36,7 +37,13 @@ std::string systemMessage(DWORD code) {
 
 }  // namespace
 
+std::string moduleFileProblem(const std::string& path) { return peModuleProblem(path); }
+
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::string& path, std::string* error) {
+    if (const std::string problem = moduleFileProblem(path); !problem.empty()) {
+        if (error) *error = "'" + path + "' " + problem;
+        return nullptr;
+    }
     // LoadLibrary takes backslashes only, and searches the system folders for a bare file name; a
     // module named on the command line means the file in the current directory, so the path is
     // made absolute first.

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "contact_sheet.h"
+#include "host/module_crash.h"
 #include "json_writer.h"
 #include "media_kind.h"
 #include "picture.h"
@@ -135,6 +136,7 @@ int runGallery(const std::vector<std::string>& args) {
         height = std::max(1, static_cast<int>(std::lround(double(kCellWidth) * picture.height / picture.width)));
     }
 
+    host::reportModuleCrashes("glintary gallery");
     PluginSetup setup;
     if (const std::optional<int> code = setUpPlugin("gallery", plugin, preset, sets, hostGlew, &setup)) return *code;
 

@@ -8,6 +8,7 @@
 
 #include "host/host_session.h"
 #include "host/log_sink.h"
+#include "host/module_crash.h"
 #include "host/platform.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <sstream>
 
 namespace tools {
 
@@ -256,6 +258,9 @@ int runInfo(const std::vector<std::string>& args) {
     if (app.count("--plugin") > 0 && path.empty()) return usageError("info", "--plugin needs a path");
     if (path.empty()) path = defaultPluginPath();
 
+    host::reportModuleCrashes("glintary info");
+    // The module's own printing must not get into the JSON document or the table.
+    std::FILE* const out = host::separateStandardOutput();
     std::string error;
     std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
     if (!session) return failure("info", error);
@@ -263,12 +268,14 @@ int runInfo(const std::vector<std::string>& args) {
     report.module = path;
     if (!readReport(*session, report)) return 1;
     for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
+    std::ostringstream text;
     if (json)
-        writeJson(report, std::cout);
+        writeJson(report, text);
     else
-        writeText(report, std::cout);
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+        writeText(report, text);
+    const std::string written = text.str();
+    const bool complete = std::fwrite(written.data(), 1, written.size(), out) == written.size();
+    return complete && std::fflush(out) == 0 ? 0 : 1;
 }
 
 }  // namespace tools

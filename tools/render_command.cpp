@@ -9,6 +9,7 @@
 #include "clip_renderer.h"
 #include "command_line.h"
 #include "commands.h"
+#include "host/module_crash.h"
 #include "picture.h"
 #include "preset.h"
 #include "render_request.h"
@@ -59,6 +60,7 @@ int renderStillRequest(const RenderRequest& r) {
 int runRender(const std::vector<std::string>& args) {
     RenderRequest request;
     if (const std::optional<int> code = parseRenderRequest(args, &request)) return *code;
+    host::reportModuleCrashes("glintary render");
     if (!isMotionRequest(request)) return renderStillRequest(request);
 #ifdef GLINTARY_TOOL_VIDEO
     return renderVideo(request);

@@ -126,6 +126,20 @@ int runValidate(const std::vector<std::string>& args) {
     for (const validate::CheckUnit* unit : units)
         for (const std::string& name : unit->results) width = std::max(width, name.size());
     if (!arguments.json) validate::writeTextHeader(std::cout, report);
+    // A module that cannot be used at all is one failed check, not every check failing alike.
+    auto unusable = [&](const std::string& check, const std::string& why) {
+        report.checks.assign(1, {check, validate::Verdict::Fail, why});
+        if (arguments.json) {
+            validate::writeJson(std::cout, report);
+        } else {
+            validate::writeTextLine(std::cout, report.checks.front(), 0);
+            validate::writeTextSummary(std::cout, report);
+        }
+        return report.exitCode();
+    };
+    // Before any check process: the system's loader would crash on a file cut short in each one.
+    if (const std::string problem = host::moduleFileProblem(arguments.module); !problem.empty())
+        return unusable("module-file", "'" + arguments.module + "' " + problem);
 
     // Generous: the slowest unit draws 1920x1080 frames on a software rasteriser, maybe sanitised,
     // in well under a minute; one still working after five is reported slow, with its rate.
@@ -169,8 +183,7 @@ int runValidate(const std::vector<std::string>& args) {
         const validate::ProbeOutput probe = validate::parseProbeOutput(outcome.output);
         if (!probe.unusable.empty()) {
             progress.clear();
-            std::cerr << "glintary validate: " << arguments.module << ": " << probe.unusable << "\n";
-            return 1;
+            return unusable("module-load", probe.unusable);
         }
         if (!probe.plugin.empty()) report.plugin = probe.plugin;
         // The instance probe's facts steer the units after it.

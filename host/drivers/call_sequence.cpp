@@ -1,5 +1,7 @@
 #include "host/drivers/call_sequence.h"
 
+#include "host/plugin_module.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -191,57 +193,6 @@ bool sameFrame(const FrameRecipe& a, const FrameRecipe& b) {
     return true;
 }
 
-const char* codeName(uint32_t code) {
-    switch (code) {
-    case FF_GET_INFO: return "get info";
-    case FF_DEINITIALISE: return "deinitialise";
-    case FF_GET_NUM_PARAMETERS: return "number of parameters";
-    case FF_GET_PARAMETER_NAME: return "parameter name";
-    case FF_GET_PARAMETER_DEFAULT: return "parameter default";
-    case FF_GET_PARAMETER_DISPLAY: return "parameter display";
-    case FF_SET_PARAMETER: return "set parameter";
-    case FF_GET_PARAMETER: return "get parameter";
-    case FF_GET_PLUGIN_CAPS: return "capability";
-    case FF_GET_EXTENDED_INFO: return "extended info";
-    case FF_GET_PARAMETER_TYPE: return "parameter type";
-    case FF_GET_INPUT_STATUS: return "input status";
-    case FF_PROCESS_OPENGL: return "process frame";
-    case FF_INSTANTIATE_GL: return "instantiate";
-    case FF_DEINSTANTIATE_GL: return "deinstantiate";
-    case FF_SET_TIME: return "set time";
-    case FF_CONNECT: return "connect";
-    case FF_DISCONNECT: return "disconnect";
-    case FF_RESIZE: return "resize";
-    case FF_GET_NUM_PARAMETER_ELEMENTS: return "number of elements";
-    case FF_GET_PARAMETER_USAGE: return "parameter usage";
-    case FF_GET_PLUGIN_SHORT_NAME: return "short name";
-    case FF_INITIALISE_V2: return "initialise";
-    case FF_GET_PARAMETER_ELEMENT_NAME: return "element name";
-    case FF_GET_PARAMETER_ELEMENT_VALUE: return "element value";
-    case FF_SET_PARAMETER_ELEMENT_VALUE: return "set element value";
-    case FF_SET_BEAT_INFO: return "set beat info";
-    case FF_SET_HOST_INFO: return "set host info";
-    case FF_SET_SAMPLE_RATE: return "set sample rate";
-    case FF_GET_RANGE: return "parameter range";
-    case FF_GET_THUMBNAIL: return "thumbnail";
-    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: return "number of file extensions";
-    case FF_GET_FILE_PARAMETER_EXTENSION: return "file extension";
-    case FF_GET_PARAMETER_VISIBILITY: return "parameter visibility";
-    case FF_GET_PARAMETER_EVENTS: return "parameter events";
-    case FF_GET_NUM_ELEMENT_SEPARATORS: return "number of element separators";
-    case FF_GET_ELEMENT_SEPARATOR: return "element separator";
-    case FF_ENABLE_PLUGIN_CAP: return "enable capability";
-    case FF_GET_PARAMETER_GROUP: return "parameter group";
-    case FF_GET_PARAMETER_DISPLAY_NAME: return "parameter display name";
-    case FF_INITIALISE:
-    case FF_PROCESS_FRAME:
-    case FF_INSTANTIATE:
-    case FF_DEINSTANTIATE:
-    case FF_PROCESS_FRAME_COPY: return "retired code";
-    default: return "unknown code";
-    }
-}
-
 std::string textDescription(const TextRecipe& text) {
     return text.null ? "null text" : "text of " + std::to_string(text.length) + " bytes";
 }
@@ -370,7 +321,7 @@ std::string describeCall(const PlugCall& call) {
     if (call.kind == CallKind::InstallLog) return "SetLogCallback(host log)";
     if (call.kind == CallKind::RemoveLog) return "SetLogCallback(null)";
 
-    std::string text = std::to_string(call.code) + " " + codeName(call.code);
+    std::string text = std::to_string(call.code) + " " + ffglCallName(call.code);
     text += call.slot == kNoInstance ? ", no instance" : ", slot " + std::to_string(call.slot);
     const uint32_t fields = fieldsOf(call.code);
     const bool takesRecord = call.code != FF_SET_SAMPLE_RATE && call.code != FF_GET_PLUGIN_CAPS &&

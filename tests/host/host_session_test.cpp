@@ -29,7 +29,7 @@ protected:
 TEST(HostSessionOpen, ReportsModuleErrors) {
     std::string error;
     EXPECT_FALSE(host::HostSession::open(HOST_TEST_NOT_A_PLUGIN, &error));
-    EXPECT_NE(error.find("not an FFGL plugin"), std::string::npos) << error;
+    EXPECT_NE(error.find("is not an FFGL module"), std::string::npos) << error;
 }
 
 TEST_F(HostSessionTest, FrameRendersIntoTheInstanceFramebuffer) {

@@ -20,7 +20,7 @@ TEST(PluginModuleLoad, MissingFile) {
 TEST(PluginModuleLoad, SharedObjectWithoutPlugMain) {
     std::string error;
     EXPECT_FALSE(host::PluginModule::load(HOST_TEST_NOT_A_PLUGIN, &error));
-    EXPECT_EQ(error, std::string("not an FFGL plugin: ") + HOST_TEST_NOT_A_PLUGIN + " exports no plugMain");
+    EXPECT_EQ(error, std::string("'") + HOST_TEST_NOT_A_PLUGIN + "' is not an FFGL module: it exports no plugMain");
 }
 
 TEST(PluginModuleLoad, FileThatIsNotASharedObject) {

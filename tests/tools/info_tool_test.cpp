@@ -110,8 +110,8 @@ TEST(InfoTool, TextOfTheFakePlugin) {
 TEST(InfoTool, NotAPluginExitsWithOne) {
     const tool_test::RunResult r = run(tool() + " info --plugin " + shellQuote(HOST_TEST_NOT_A_PLUGIN));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err,
-              std::string("glintary info: not an FFGL plugin: ") + HOST_TEST_NOT_A_PLUGIN + " exports no plugMain\n");
+    EXPECT_EQ(r.err, std::string("glintary info: '") + HOST_TEST_NOT_A_PLUGIN +
+                         "' is not an FFGL module: it exports no plugMain\n");
     EXPECT_TRUE(r.out.empty());
 }
 

@@ -67,7 +67,8 @@ TEST_F(RenderTool, BadInputGetsOneClearLineAndNoOutputFile) {
          "cannot read '" + path("missing.png") + "': No such file"},
         {"input that is not a picture", shellQuote(path("notes.png")) + out, 1, "not a PNG or JPEG picture"},
         {"unwritable output", "--size 8x8 -o " + shellQuote(path("no/such/dir/out.png")), 1, "cannot write '"},
-        {"module that is not an FFGL plugin", "--plugin " + shellQuote(NOT_A_PLUGIN) + out, 1, "not an FFGL plugin"},
+        {"module that is not an FFGL plugin", "--plugin " + shellQuote(NOT_A_PLUGIN) + out, 1,
+         "is not an FFGL module: it exports no plugMain"},
         {"missing module", "--plugin " + shellQuote(path("nothing.so")) + out, 1, "nothing.so"},
     };
     for (const Case& c : cases) {

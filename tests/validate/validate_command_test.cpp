@@ -285,7 +285,9 @@ TEST(ValidateCommand, UsageAndUnusableModules) {
         SCOPED_TRACE(c.name);
         const tool_test::RunResult result = run(shellQuote(GLINTARY_TOOL) + " validate " + c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        // A module that cannot be used is the report's one failed check; usage errors go to stderr.
+        const std::string& said = c.exitCode == 1 ? result.out : result.err;
+        EXPECT_NE(said.find(c.message), std::string::npos) << result.out << result.err;
     }
 }
 

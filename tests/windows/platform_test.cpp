@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -86,8 +87,6 @@ TEST(Win32SharedLibrary, LoadsTheModuleByEveryFormOfPath) {
 }
 
 TEST(Win32SharedLibrary, FailureNamesThePathAndTheLoadersReason) {
-    const std::string notADll = "platform_test_not_a_dll.dll";
-    std::ofstream(notADll) << "this is not a module";
     struct Case {
         const char* name;
         std::string path;
@@ -95,7 +94,6 @@ TEST(Win32SharedLibrary, FailureNamesThePathAndTheLoadersReason) {
     const Case cases[] = {
         {"missing file", "no_such_module.dll"},
         {"missing folder", "C:\\no\\such\\folder\\module.dll"},
-        {"a text file", notADll},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -103,7 +101,36 @@ TEST(Win32SharedLibrary, FailureNamesThePathAndTheLoadersReason) {
         EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << c.name << ": " << error;
         EXPECT_GT(error.size(), c.path.size() + 2) << c.name << ": no reason given";
     }
-    std::remove(notADll.c_str());
+}
+
+// Files the loader would refuse in words of its own, or crash on, get the host's one line, the
+// same as on Linux: the PE file check runs before LoadLibrary.
+TEST(Win32SharedLibrary, BadFilesGetTheHostsOwnLine) {
+    std::ifstream in("Ovrin_Glintary.dll", std::ios::binary);
+    const std::string dll((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(dll.size(), 4096u);
+    std::string arm64 = dll;
+    const uint32_t pe =
+        uint8_t(dll[0x3C]) | uint8_t(dll[0x3D]) << 8 | uint8_t(dll[0x3E]) << 16 | uint32_t(uint8_t(dll[0x3F])) << 24;
+    arm64[pe + 4] = char(0x64), arm64[pe + 5] = char(0xAA);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"platform_test_text.dll", "this is not a module", "is not a module file"},
+        {"platform_test_empty.dll", "", "is empty"},
+        {"platform_test_cut.dll", dll.substr(0, dll.size() / 2), "is cut short: its section "},
+        {"platform_test_arm64.dll", arm64, "is built for ARM64 (machine 43620)"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(c.file, std::ios::binary) << c.bytes;
+        std::string error;
+        EXPECT_FALSE(host::SharedLibrary::open(c.file, &error)) << c.file;
+        EXPECT_EQ(error.rfind(std::string("'") + c.file + "' " + c.problem, 0), 0u) << error;
+        std::remove(c.file);
+    }
 }
 
 // The DLL carries the C and C++ runtimes (thread support, thread-local storage, exit handlers)

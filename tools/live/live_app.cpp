@@ -657,14 +657,14 @@ int LiveApp::run() {
     if (!options_.preset.empty()) applyPreset(options_.preset);
 
     const auto started = std::chrono::steady_clock::now();
-    while (!glfwWindowShouldClose(window_) && !quit_) {
+    while (!glfwWindowShouldClose(window_) && !quit_ && !(options_.stopRequested && options_.stopRequested())) {
         glfwPollEvents();
         for (const std::string& path : drops_) openFile(path);
         drops_.clear();
         std::string copy;
         if (!watcher_.path().empty() && watcher_.poll(&copy, &error)) {
             if (copy.empty())
-                setStatus(error, true);
+                setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
             else
                 loadModule(copy, true);
         }

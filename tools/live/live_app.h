@@ -13,9 +13,10 @@ struct LiveOptions {
     std::string preset;             // applied at start; Ctrl+S offers it as the place to save
     int width = 640, height = 360;  // preview size
     bool watch = false;
-    bool checkContract = false;   // always on in debug builds
-    std::string layoutFile;       // testing aid: each widget's label and screen rectangle
-    std::string outputDir = ".";  // where snapshots and recordings go
+    bool checkContract = false;         // always on in debug builds
+    std::string layoutFile;             // testing aid: each widget's label and screen rectangle
+    std::string outputDir = ".";        // where snapshots and recordings go
+    bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
 };
 
 // Runs the window until it is closed; the exit code (0 unless the window system fails).

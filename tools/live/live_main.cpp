@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host/module_crash.h"
+#ifdef GLINTARY_TOOL_VIDEO
+#include "interrupt_watcher.h"
+#endif
 #include "live_app.h"
 #include "parent_console.h"
 
@@ -39,5 +43,15 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))
         return tools::usageError("live", "--size takes WxH, e.g. 640x360; got '" + size + "'");
+    host::reportModuleCrashes("glintary live");
+#ifdef GLINTARY_TOOL_VIDEO
+    // Ctrl-C and SIGTERM end the window like closing it, so its module copies are removed. Made
+    // before the window's GL context, whose driver threads must inherit the blocked signals.
+    tools::InterruptWatcher interrupts;
+    options.stopRequested = &tools::InterruptWatcher::interrupted;
+    const int code = live::runLive(options);
+    return tools::InterruptWatcher::received() != 0 ? 128 + tools::InterruptWatcher::received() : code;
+#else
     return live::runLive(options);
+#endif
 }
