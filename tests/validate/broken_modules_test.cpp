@@ -2,9 +2,7 @@
 // one way a plugin author really gets it wrong, and the whole run (all checks) must fail exactly
 // the checks listed for it (and warn the ones listed), the aimed one with a detail that names the
 // fault. Any other check the fault also trips is listed with it.
-#include "heap_measured.h"
-#include "json_reader.h"
-#include "tests/support/tool_process.h"
+#include "validation_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,52 +13,13 @@
 
 namespace {
 
-using tool_test::run;
-using tool_test::shellQuote;
+using validate_test::kAllChecks;
+using validate_test::kHeapMeasured;
+using validate_test::Validation;
 
-constexpr size_t kAllChecks = 37;
-
-struct Verdicts {
-    int exitCode = -1;
-    size_t checks = 0;
-    std::set<std::string> failed, warned, noted;
-    std::vector<std::pair<std::string, std::string>> details;  // name, detail of every check
-
-    std::string detailOf(const std::string& name) const {
-        for (const auto& [n, d] : details)
-            if (n == name) return d;
-        return "(no such check)";
-    }
-    std::string all() const {
-        std::string text;
-        for (const auto& [n, d] : details) text += "  " + n + ": " + d + "\n";
-        return text;
-    }
-};
-
-// A run of every check (or of `only`), read back from --json.
-Verdicts validateAll(const std::string& module, const std::string& only = "") {
-    const tool_test::RunResult result = run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(module) +
-                                            " --json --strict --seconds 2" + (only.empty() ? "" : " --only " + only));
-    Verdicts v;
-    v.exitCode = result.exitCode;
-    tools::JsonValue report;
-    std::string error;
-    if (!tools::parseJson(result.out, &report, &error)) {
-        ADD_FAILURE() << "not JSON (" << error << "):\n" << result.out << "\n" << result.err;
-        return v;
-    }
-    const tools::JsonValue* checks = report.find("checks");
-    if (checks == nullptr) return v;
-    v.checks = checks->items.size();
-    for (const tools::JsonValue& check : checks->items) {
-        const std::string name = check.find("name")->text, verdict = check.find("verdict")->text;
-        v.details.push_back({name, check.find("detail")->text});
-        if (verdict == "fail") v.failed.insert(name);
-        if (verdict == "warn") v.warned.insert(name);
-        if (verdict == "note") v.noted.insert(name);
-    }
-    return v;
+// A run of every check (or of `only`).
+Validation validateAll(const std::string& module, const std::string& only = "") {
+    return validate_test::runValidate(module, "--strict --seconds 2" + (only.empty() ? "" : " --only " + only));
 }
 
 struct BrokenModule {
@@ -78,7 +37,7 @@ class ValidateBrokenModules : public ::testing::TestWithParam<BrokenModule> {};
 
 TEST_P(ValidateBrokenModules, FailTheAimedCheck) {
     const BrokenModule& m = GetParam();
-    const Verdicts v = validateAll(m.path);
+    const Validation v = validateAll(m.path);
     ASSERT_EQ(v.checks, kAllChecks) << v.all();
     std::set<std::string> fails = m.alsoFails;
     fails.insert(m.aimedCheck);
@@ -166,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // GL objects left alive hold driver memory, so the heap grows with them: one fault, failed by
 // leaks.gl-objects; leaks.heap says so in a note instead of failing it again.
 TEST(ValidateLeaks, HeapHeldByLeftGlObjectsIsANote) {
-    const Verdicts v = validateAll(BROKEN_PROGRAM_LEAK, "leaks");
+    const Validation v = validateAll(BROKEN_PROGRAM_LEAK, "leaks");
     EXPECT_EQ(v.failed, std::set<std::string>{"leaks.gl-objects"}) << v.all();
     EXPECT_EQ(v.noted, std::set<std::string>{"leaks.heap"}) << v.all();
     EXPECT_NE(v.detailOf("leaks.heap")

@@ -2,9 +2,9 @@
 // effect must pass with --strict; each deliberately broken module must fail exactly the check
 // aimed at its fault, and nothing else in the group it is run with (--only, so the suite does not
 // pay for a full run per module). The report is read back from --json.
-#include "heap_measured.h"
 #include "json_reader.h"
 #include "tests/support/tool_process.h"
+#include "validation_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,55 +16,12 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-constexpr size_t kAllChecks = 37;
-
-struct Validation {
-    int exitCode = -1;
-    std::string err;
-    std::string verdict;
-    std::set<std::string> failed, warned, noted;
-    int notesCounted = -1;                                     // counts.note
-    std::vector<std::pair<std::string, std::string>> details;  // name, detail of every check
-    size_t checks = 0;
-
-    std::string detailOf(const std::string& name) const {
-        for (const auto& [n, d] : details)
-            if (n == name) return d;
-        return "(no such check)";
-    }
-    std::string all() const {
-        std::string text;
-        for (const auto& [n, d] : details) text += "  " + n + ": " + d + "\n";
-        return text;
-    }
-};
+using validate_test::kAllChecks;
+using validate_test::kHeapMeasured;
+using validate_test::Validation;
 
 Validation validate(const std::string& module, const std::string& options = "--strict") {
-    const tool_test::RunResult result =
-        run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(module) + " --json --seconds 2 " + options);
-    Validation v;
-    v.exitCode = result.exitCode;
-    v.err = result.err;
-    tools::JsonValue report;
-    std::string error;
-    if (!tools::parseJson(result.out, &report, &error)) {
-        ADD_FAILURE() << "not JSON (" << error << "):\n" << result.out << "\n" << result.err;
-        return v;
-    }
-    v.verdict = report.find("verdict") ? report.find("verdict")->text : "";
-    if (const tools::JsonValue* counts = report.find("counts"))
-        if (const tools::JsonValue* note = counts->find("note")) v.notesCounted = static_cast<int>(note->number);
-    const tools::JsonValue* checks = report.find("checks");
-    if (checks == nullptr) return v;
-    v.checks = checks->items.size();
-    for (const tools::JsonValue& check : checks->items) {
-        const std::string name = check.find("name")->text, verdict = check.find("verdict")->text;
-        v.details.push_back({name, check.find("detail")->text});
-        if (verdict == "fail") v.failed.insert(name);
-        if (verdict == "warn") v.warned.insert(name);
-        if (verdict == "note") v.noted.insert(name);
-    }
-    return v;
+    return validate_test::runValidate(module, "--seconds 2 " + options);
 }
 
 TEST(ValidateCommand, ShippedEffectPassesStrict) {

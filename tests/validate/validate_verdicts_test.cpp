@@ -2,10 +2,10 @@
 // gets the same verdicts on every run, with notes where frames cannot be compared; a module whose
 // instance cannot be made fails once; every detail is in --json; a check process that stops
 // writing has hung, one that keeps writing is only slow.
-#include "json_reader.h"
 #include "tests/support/tool_process.h"
 #include "validate/probe.h"
 #include "validate/report.h"
+#include "validation_run.h"
 
 #include <gtest/gtest.h>
 
@@ -20,54 +20,10 @@ namespace {
 using tool_test::run;
 using tool_test::shellQuote;
 
-struct Check {
-    std::string verdict, detail;
-};
-
-struct Validation {
-    int exitCode = -1;
-    std::string out, err;
-    std::map<std::string, Check> checks;  // by name
-    std::vector<std::string> order;
-
-    Check of(const std::string& name) const {
-        const auto found = checks.find(name);
-        return found != checks.end() ? found->second : Check{"(no such check)", ""};
-    }
-    std::set<std::string> with(const std::string& verdict) const {
-        std::set<std::string> names;
-        for (const auto& [name, check] : checks)
-            if (check.verdict == verdict) names.insert(name);
-        return names;
-    }
-    std::string all() const {
-        std::string text;
-        for (const std::string& name : order)
-            text += "  " + name + " " + checks.at(name).verdict + ": " + checks.at(name).detail + "\n";
-        return text + err;
-    }
-};
+using validate_test::Validation;
 
 Validation validateJson(const std::string& module, const std::string& options) {
-    const tool_test::RunResult result =
-        run(shellQuote(GLINTARY_TOOL) + " validate " + shellQuote(module) + " --json --seconds 1 " + options);
-    Validation r;
-    r.exitCode = result.exitCode;
-    r.out = result.out;
-    r.err = result.err;
-    tools::JsonValue report;
-    std::string error;
-    if (!tools::parseJson(result.out, &report, &error)) {
-        ADD_FAILURE() << "not JSON (" << error << "):\n" << result.out << "\n" << result.err;
-        return r;
-    }
-    if (const tools::JsonValue* checks = report.find("checks"))
-        for (const tools::JsonValue& check : checks->items) {
-            const std::string name = check.find("name")->text;
-            r.checks[name] = {check.find("verdict")->text, check.find("detail")->text};
-            r.order.push_back(name);
-        }
-    return r;
+    return validate_test::runValidate(module, "--seconds 1 " + options);
 }
 
 // Every check that compares frames of different instances or runs.
@@ -105,16 +61,16 @@ TEST_P(AnimatedModules, GetTheSameVerdictsEveryRun) {
         SCOPED_TRACE("run " + std::to_string(attempt + 1));
         const Validation r = validateJson(m.path, "--strict");
         EXPECT_EQ(r.exitCode, 0) << r.all();
-        EXPECT_TRUE(r.with("fail").empty()) << r.all();
-        EXPECT_TRUE(r.with("warn").empty()) << r.all();
+        EXPECT_TRUE(r.failed.empty()) << r.all();
+        EXPECT_TRUE(r.warned.empty()) << r.all();
         std::set<std::string> expectedNotes = kComparing;
         expectedNotes.insert("identity.instance");
-        EXPECT_EQ(r.with("note"), expectedNotes) << r.all();
+        EXPECT_EQ(r.noted, expectedNotes) << r.all();
         for (const std::string& name : kComparing)
-            EXPECT_NE(r.of(name).detail.find(std::string("not comparable: ") + m.noteHas), std::string::npos)
-                << name << ": " << r.of(name).detail;
+            EXPECT_NE(r.detailOf(name).find(std::string("not comparable: ") + m.noteHas), std::string::npos)
+                << name << ": " << r.detailOf(name);
         std::map<std::string, std::string> seen;
-        for (const auto& [name, check] : r.checks) seen[name] = check.verdict;
+        for (const auto& [name, verdict] : r.verdicts) seen[name] = verdict;
         verdicts.push_back(seen);
     }
     EXPECT_EQ(verdicts[0], verdicts[1]);
@@ -135,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ValidateVerdicts, RepeatableModuleIsComparedExactly) {
     const Validation r = validateJson(VALIDATE_COPY, "--strict --only identity.instance,inputs.formats");
     EXPECT_EQ(r.exitCode, 0) << r.all();
-    EXPECT_EQ(r.with("pass"), (std::set<std::string>{"identity.instance", "inputs.formats"})) << r.all();
-    EXPECT_NE(r.of("identity.instance").detail.find("compared exactly"), std::string::npos) << r.all();
+    EXPECT_EQ(r.passed, (std::set<std::string>{"identity.instance", "inputs.formats"})) << r.all();
+    EXPECT_NE(r.detailOf("identity.instance").find("compared exactly"), std::string::npos) << r.all();
 }
 
 TEST(ValidateVerdicts, NoInstanceIsOneFailure) {
@@ -150,11 +106,11 @@ TEST(ValidateVerdicts, NoInstanceIsOneFailure) {
         SCOPED_TRACE(c.name);
         const Validation r = validateJson(VALIDATE_NO_INSTANCE, c.only);
         EXPECT_EQ(r.exitCode, 1) << r.all();
-        EXPECT_EQ(r.with("fail"), std::set<std::string>{"identity.instance"}) << r.all();
-        EXPECT_NE(r.of("identity.instance").detail.find("instantiate (18) at 96x54 failed"), std::string::npos)
+        EXPECT_EQ(r.failed, std::set<std::string>{"identity.instance"}) << r.all();
+        EXPECT_NE(r.detailOf("identity.instance").find("instantiate (18) at 96x54 failed"), std::string::npos)
             << r.all();
-        EXPECT_EQ(r.of(c.notRun).verdict, "note") << r.all();
-        EXPECT_NE(r.of(c.notRun).detail.find("not run: no instance could be made"), std::string::npos) << r.all();
+        EXPECT_EQ(r.verdictOf(c.notRun), "note") << r.all();
+        EXPECT_NE(r.detailOf(c.notRun).find("not run: no instance could be made"), std::string::npos) << r.all();
     }
 }
 
@@ -162,7 +118,7 @@ TEST(ValidateVerdicts, NoInstanceIsOneFailure) {
 // module leaves a texture bound after every frame of every instance: one finding per call.
 TEST(ValidateVerdicts, JsonHasEveryDetail) {
     const Validation json = validateJson(BROKEN_TEXTURE_BOUND, "--only lifecycle");
-    const std::string full = json.of("lifecycle.gl-state").detail;
+    const std::string full = json.detailOf("lifecycle.gl-state");
     EXPECT_EQ(full.find("more"), std::string::npos) << full;
     EXPECT_NE(full.find("; "), std::string::npos) << full;
 
