@@ -17,7 +17,8 @@ FFPluginInfo gInfo = {2, 1, {'C', 'R', 'S', 'H'}, "Crashing Module", FF_EFFECT};
 
 FFMixed fail() { return ffUInt(FF_FAIL); }
 
-void crash() {
+// A real write through a null pointer, not reported first by the undefined-behaviour sanitizer.
+__attribute__((no_sanitize("undefined"))) void crash() {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
 }

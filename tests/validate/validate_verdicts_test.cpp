@@ -65,6 +65,7 @@ TEST_P(AnimatedModules, GetTheSameVerdictsEveryRun) {
         EXPECT_TRUE(r.warned.empty()) << r.all();
         std::set<std::string> expectedNotes = kComparing;
         expectedNotes.insert("identity.instance");
+        if (!validate_test::kHeapMeasured) expectedNotes.insert("leaks.heap");  // "not measured"
         EXPECT_EQ(r.noted, expectedNotes) << r.all();
         for (const std::string& name : kComparing)
             EXPECT_NE(r.detailOf(name).find(std::string("not comparable: ") + m.noteHas), std::string::npos)
