@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "bench/plugin_allocations.h"
+#include "host/drivers/test_picture.h"
 #include "host/gl_call_counter.h"
 
 namespace bench {
@@ -39,21 +40,7 @@ std::unique_ptr<host::HostSession> openSession(benchmark::State& state, int64_t 
     return session;
 }
 
-host::InputTexture makeInput(const host::GlApi& gl) {
-    const int w = 1280, h = 720;
-    std::vector<uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 255 / w);
-            p[1] = static_cast<uint8_t>(y * 255 / h);
-            p[2] = ((x / 80 + y / 80) % 2) ? 230 : 20;
-            p[3] = 255;
-        }
-    host::InputTexture input;
-    input.create(gl, w, h, w, h, GL_RGBA8, pixels.data());
-    return input;
-}
+host::InputTexture makeInput(const host::GlApi& gl) { return host::drivers::makeTestPicture(gl, 1280, 720, 1280, 720); }
 
 SteadyFrameFacts countSteadyFrames(host::HostSession& session, void* instance, const FFGLTexture& input, int frames) {
     SteadyFrameFacts facts;

@@ -30,7 +30,7 @@ const LayerSetting& layerSetting(int64_t index);
 // Opens a session on the module, or marks the benchmark skipped with the reason.
 std::unique_ptr<host::HostSession> openSession(benchmark::State& state, int64_t module);
 
-// A 1280 x 720 picture with gradients and hard edges, the same for every output size.
+// The test picture (host/drivers/test_picture.h) at 1280 x 720, the same for every output size.
 host::InputTexture makeInput(const host::GlApi& gl);
 
 // What the plugin does in steady frames, counted over a few frames after its targets exist.

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "live_window.h"
+#include "testbed/live_window.h"
 
 namespace {
 

@@ -27,9 +27,9 @@ void Glintary::renderGlow(bool withRays) {
     // host's window or, in a context without one, no framebuffer at all (a GL error for the host).
     // The final composite then samples texture 0 (black): the frame completes without that layer,
     // and the next frame tries again.
-    const bool scratchReady = bloomScratch.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    const bool bloomReady = bloomTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
-    if (scratchReady && bloomReady) {
+    const bool scratchUsable = bloomScratch.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    const bool bloomUsable = bloomTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    if (scratchUsable && bloomUsable) {
         glUseProgram(blurProgram.id);
         setUniform(blurProgram, "uRes", gw, gh);
 
@@ -64,7 +64,8 @@ void Glintary::renderGlow(bool withRays) {
     }
 
     if (!withRays) return;
-    if (!raysTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE)) return;
+    const bool raysUsable = raysTarget.ensure(glow.cols, glow.rows, GL_RGBA16F, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    if (!raysUsable) return;
     raysTarget.bind();
     glUseProgram(raysProgram.id);
     setUniform(raysProgram, "uRes", gw, gh);

@@ -30,7 +30,8 @@ void Glintary::renderFrame() {
 
     const float c = glintary::cellSize(valueAt(params_.dotSize), outputHeight);
     const glintary::GridSize grid = glintary::cellGrid(outputWidth, outputHeight, c);
-    if (!cellMap.ensure(grid.cols, grid.rows, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) return;
+    const bool cellMapUsable = cellMap.ensure(grid.cols, grid.rows, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    if (!cellMapUsable) return;  // logged and released; the host's framebuffer keeps its content
 
     runCellPass(c, grid.cols, grid.rows);
 

@@ -12,24 +12,25 @@ public:
     explicit CFFGLPlugin(bool supportTopLeftTextureOrientation);
     ~CFFGLPlugin() override = default;
 
-    // Virtual operations, declared in the order of their vtable slots (the destructor holds 0 and 1).
-    virtual FFResult InitGL(const FFGLViewport* viewport);                // 2, code 18
-    virtual FFResult DeInitGL();                                          // 3, code 19
-    virtual const char* GetParameterDisplay(uint32_t index);              // 4, code 7
-    virtual FFResult SetFloatParameter(uint32_t index, float value);      // 5, code 8
-    virtual FFResult SetTextParameter(uint32_t index, const char* text);  // 6, code 8
-    virtual float GetFloatParameter(uint32_t index);                      // 7, code 9
-    virtual const char* GetTextParameter(uint32_t index);                 // 8, code 9
-    virtual FFResult ProcessOpenGL(const FFGLFrame* frame);               // 9, code 17
-    virtual FFResult SetTime(double seconds);                             // 10, code 20
-    virtual void SetBeatInfo(float bpm, float barPhase);                  // 11, code 38
-    virtual void SetHostInfo(const char* name, const char* version);      // 12, code 39
-    virtual void SetSampleRate(uint32_t rate);                            // 13, code 40
-    virtual uint32_t GetInputStatus(uint32_t index);                      // 14, code 16
-    virtual const char* GetShortName();                                   // 15, code 33
-    virtual FFResult Connect();                                           // 16, code 21
-    virtual FFResult Disconnect();                                        // 17, code 22
-    virtual FFResult Resize(const FFGLViewport* viewport);                // 18, code 23
+    // Virtual operations, each with the plugMain function code that reaches it. Hosts call only
+    // plugMain, which is built with this class, so the declaration order is no interface.
+    virtual FFResult InitGL(const FFGLViewport* viewport);                // code 18
+    virtual FFResult DeInitGL();                                          // code 19
+    virtual const char* GetParameterDisplay(uint32_t index);              // code 7
+    virtual FFResult SetFloatParameter(uint32_t index, float value);      // code 8
+    virtual FFResult SetTextParameter(uint32_t index, const char* text);  // code 8
+    virtual float GetFloatParameter(uint32_t index);                      // code 9
+    virtual const char* GetTextParameter(uint32_t index);                 // code 9
+    virtual FFResult ProcessOpenGL(const FFGLFrame* frame);               // code 17
+    virtual FFResult SetTime(double seconds);                             // code 20
+    virtual void SetBeatInfo(float bpm, float barPhase);                  // code 38
+    virtual void SetHostInfo(const char* name, const char* version);      // code 39
+    virtual void SetSampleRate(uint32_t rate);                            // code 40
+    virtual uint32_t GetInputStatus(uint32_t index);                      // code 16
+    virtual const char* GetShortName();                                   // code 33
+    virtual FFResult Connect();                                           // code 21
+    virtual FFResult Disconnect();                                        // code 22
+    virtual FFResult Resize(const FFGLViewport* viewport);                // code 23
 
     bool IsConnected() const { return connected_; }
     // Set by the host through code 49 when the plugin announced top-left textures.

@@ -28,7 +28,7 @@ public:
     };
 
     CFFGLPluginManager() = default;
-    virtual ~CFFGLPluginManager() = default;  // vtable slots 0 and 1
+    virtual ~CFFGLPluginManager() = default;  // plugMain deletes each instance through a base pointer
 
     uint32_t GetNumParams() const { return static_cast<uint32_t>(params_.size()); }
 

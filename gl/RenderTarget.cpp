@@ -59,11 +59,11 @@ bool Texture::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat,
 }
 
 bool RenderTarget::ensure(GLint wantedWidth, GLint wantedHeight, GLenum wantedFormat, GLenum filter, GLenum wrap) {
-    bool allocated = texture.ensure(wantedWidth, wantedHeight, wantedFormat, filter, wrap);
+    const bool reallocated = texture.ensure(wantedWidth, wantedHeight, wantedFormat, filter, wrap);
 
     if (fbo == 0) {
         glGenFramebuffers(1, &fbo);
-    } else if (!allocated) {
+    } else if (!reallocated) {
         return true;  // unchanged: no GL call
     }
 

@@ -23,10 +23,11 @@ struct Texture {
     GLint height = 0;
     GLenum internalFormat = GL_RGBA8;  // sized format of the last allocation
 
+    // Answers "did it (re)allocate?", NOT "is it usable?" (RenderTarget::ensure answers that):
+    // true when it allocated, false when nothing changed, in which case no GL call is made.
     // Creates or re-specifies the texture when its size or internal format differs from the
-    // request (sizes below 1 count as 1). Returns true when it allocated, false when nothing
-    // changed, in which case no GL call is made. Filter and wrap apply only on allocation.
-    // Leaves texture 0 bound to GL_TEXTURE_2D on the active unit after an allocation.
+    // request (sizes below 1 count as 1). Filter and wrap apply only on allocation. Leaves
+    // texture 0 bound to GL_TEXTURE_2D on the active unit after an allocation.
     bool ensure(GLint width, GLint height, GLenum internalFormat, GLenum filter, GLenum wrap);
 };
 
@@ -36,9 +37,10 @@ struct RenderTarget {
     GLuint fbo = 0;   // 0 when no framebuffer exists
     Texture texture;  // the colour attachment
 
-    // Makes the target the wanted size and format. Returns true when the target is usable;
-    // after a (re)allocation the target is cleared to transparent black and its framebuffer
-    // stays bound. An incomplete framebuffer is logged, torn down and reported as false.
+    // Answers "is it usable?", NOT "did it reallocate?" (Texture::ensure answers that): true
+    // when the target can be drawn to, false when its framebuffer is incomplete (logged, torn
+    // down). Makes the target the wanted size and format; after a (re)allocation the target is
+    // cleared to transparent black and its framebuffer stays bound.
     bool ensure(GLint width, GLint height, GLenum internalFormat, GLenum filter, GLenum wrap);
 
     // Binds the framebuffer for drawing and reading, with a viewport covering the texture.

@@ -15,7 +15,7 @@ wine_session_start() {
 
   # -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
   # Wine's desktop takes this screen's size, also for windows on other displays: as large as the
-  # screens of the live window's check (tests/live/live_window.cpp), so its window is not shrunk.
+  # screens of the live window's check (testbed/live_window.cpp), so its window is not shrunk.
   mkdir -p "$logs"
   : >"$display_file"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>"$logs/xvfb.log" &

@@ -24,8 +24,8 @@ bool loadPicture(const std::string& path, Picture* picture, std::string* error);
 // a temporary file beside it, which is renamed over `path` only once complete.
 bool writePng(const std::string& path, const Picture& picture, std::string* error);
 
-// The built-in test picture: colour bars, smooth gradients, hard-edged shapes and a transparent
-// corner, so every part of an effect has something to show.
+// The built-in test picture (host/drivers/test_picture.h): colour bars, smooth gradients,
+// hard-edged shapes and a transparent corner, so every part of an effect has something to show.
 Picture makeTestPicture(int width, int height);
 
 }  // namespace tools

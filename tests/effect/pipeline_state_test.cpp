@@ -14,35 +14,28 @@
 #include "framework/GlLoader.h"
 #include "framework/TestSeams.h"
 #include "host/gl_call_counter.h"
-#include "host/platform.h"
+#include "tests/support/gl_context_test.h"
 
 namespace {
 
-class GlintaryFrame : public ::testing::Test {
+class GlintaryFrame : public test_support::GlContextTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context = host::GlContext::createHeadless(&error).release();
-        ASSERT_NE(context, nullptr) << error;
-        ASSERT_TRUE(fx::loadGlEntryPoints());
-    }
-    static void TearDownTestSuite() {
-        delete context;
-        context = nullptr;
-    }
+    // The effect and this test call GL through the framework's loader.
+    std::string loadEntryPoints() override { return fx::loadGlEntryPoints() ? "" : "the framework's loader failed"; }
 
     void SetUp() override {
-        ASSERT_NE(context, nullptr);
+        GlContextTest::SetUp();
         fx::testing::setClockOverride(true, 50.0);  // every frame after the first steps by 0
     }
 
     void TearDown() override {
-        if (effect) {
-            effect->DeInitGL();
-            effect.reset();
+        if (context) {
+            if (effect) effect->DeInitGL();
+            releaseHostObjects();
         }
-        releaseHostObjects();
+        effect.reset();
         fx::testing::setClockOverride(false, 0.0);
+        GlContextTest::TearDown();
     }
 
     // A host framebuffer of W x H and an RGBA8 input of used size in allocated storage.
@@ -107,14 +100,11 @@ protected:
         return std::vector<int>(values.begin(), values.end());
     }
 
-    static host::GlContext* context;
     std::unique_ptr<Glintary> effect;
     GLuint hostFramebuffer = 0, hostTexture = 0, inputTexture = 0;
     FFGLTexture input{};
     int outputWidth = 0, outputHeight = 0;
 };
-
-host::GlContext* GlintaryFrame::context = nullptr;
 
 TEST_F(GlintaryFrame, CellSizeAndGrid) {
     struct Case {

@@ -15,32 +15,28 @@
 #include "host/host_leftovers.h"
 #include "host/platform.h"
 #include "tests/plugins/TestPlugin.h"
+#include "tests/support/gl_context_test.h"
 
 namespace {
 
-class FrameworkGl : public ::testing::Test {
+class FrameworkGl : public test_support::GlContextTest {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        context = host::GlContext::createHeadless(&error).release();
-        ASSERT_NE(context, nullptr) << error;
-        ASSERT_TRUE(gl.load(*context, &error)) << error;
-        ASSERT_TRUE(fx::loadGlEntryPoints());  // the framework's own calls go through its loader
-    }
-    static void TearDownTestSuite() {
-        delete context;
-        context = nullptr;
-    }
+    // The framework's own calls go through its loader.
+    std::string loadEntryPoints() override { return fx::loadGlEntryPoints() ? "" : "the framework's loader failed"; }
     void SetUp() override {
-        ASSERT_NE(context, nullptr);
+        GlContextTest::SetUp();
+        if (!context) return;
         ASSERT_TRUE(hostTarget.create(gl, 48, 32));
         // Like a host: its own framebuffer bound and an offset viewport set before each call.
         gl.BindFramebuffer(GL_FRAMEBUFFER, hostTarget.fbo());
         gl.Viewport(2, 3, 40, 20);
     }
     void TearDown() override {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        hostTarget.release();
+        if (context) {
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            hostTarget.release();
+        }
+        GlContextTest::TearDown();
     }
     std::vector<std::string> contractViolations() {
         host::ExpectedHostState expected;
@@ -52,13 +48,8 @@ protected:
         return host::checkContextContract(gl, expected);
     }
 
-    static host::GlContext* context;
-    static host::GlApi gl;
     host::HostFramebuffer hostTarget;
 };
-
-host::GlContext* FrameworkGl::context = nullptr;
-host::GlApi FrameworkGl::gl;
 
 TEST_F(FrameworkGl, InitAndDeInitHandTheHostItsStateBack) {
     TestPlugin plugin;

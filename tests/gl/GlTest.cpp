@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include "tests/gl/LogCapture.h"
-#include "tests/support/gl_context.h"
 
 namespace gltest {
 
@@ -18,26 +17,12 @@ std::string loadGlew() {
     if (glCreateShader == nullptr || glGenFramebuffers == nullptr) {
         return "GL entry points were not loaded";
     }
-    glGetError();  // glewInit's probing may leave an error behind
     return "";
 }
 
-bool GlTest::haveContext() { return test_support::GlContextEnvironment::failure().empty(); }
-
 void GlTest::SetUp() {
-    if (!haveContext()) {
-        GTEST_FAIL() << "no GL context: " << test_support::GlContextEnvironment::failure();
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    GlContextTest::SetUp();
     clearLog();
-}
-
-void GlTest::TearDown() {
-    if (!haveContext()) {
-        return;
-    }
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the test left a GL error";
 }
 
 }  // namespace gltest

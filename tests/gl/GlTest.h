@@ -1,25 +1,24 @@
-// Base of every GL toolkit test. The context is the test program's one headless context
-// (tests/support/gl_context.h), with the entry points loaded by GLEW, the toolkit's loader.
+// Base of every GL toolkit test: the tests' one GL fixture (tests/support/gl_context_test.h), with
+// the entry points loaded by GLEW, the toolkit's loader.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "tests/support/gl_context_test.h"
 
 namespace gltest {
 
 // Loads the GL entry points through GLEW into the current context: empty, or why it failed.
 std::string loadGlew();
 
-// Fails early without a context, starts with an empty log and no pending GL error, and ends by
-// checking that the test left no GL error behind.
-class GlTest : public ::testing::Test {
+// The shared fixture with GLEW loaded and an empty log at the start of each test.
+class GlTest : public test_support::GlContextTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
+    std::string loadEntryPoints() override { return loadGlew(); }
 
-    // False when the context is missing; SetUp has then failed the test.
-    static bool haveContext();
+    // False when SetUp failed; the test has then failed and clean-up must not call GL.
+    bool haveContext() const { return context != nullptr; }
 };
 
 }  // namespace gltest

@@ -90,8 +90,10 @@ TEST_P(EnsureClampTest, SizesBelowOneBecomeOneAndRepeatsAreFree) {
     GLuint fbo = target.fbo;
     GLuint texture = target.texture.id;
     GlCallRecorder recorder;
-    EXPECT_TRUE(target.ensure(c.width, c.height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
-    EXPECT_FALSE(target.texture.ensure(c.width, c.height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    const bool usable = target.ensure(c.width, c.height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    const bool reallocated = target.texture.ensure(c.width, c.height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    EXPECT_TRUE(usable);
+    EXPECT_FALSE(reallocated);
     EXPECT_TRUE(recorder.calls().empty());
     EXPECT_EQ(target.fbo, fbo);
     EXPECT_EQ(target.texture.id, texture);
@@ -183,7 +185,8 @@ TEST_F(RenderTargetTest, TextureEnsureLeavesTextureZeroBound) {
     GLuint previous = 0;
     glGenTextures(1, &previous);
     glBindTexture(GL_TEXTURE_2D, previous);
-    ASSERT_TRUE(texture.ensure(2, 2, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    const bool reallocated = texture.ensure(2, 2, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    ASSERT_TRUE(reallocated);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
     glDeleteTextures(1, &texture.id);
     glDeleteTextures(1, &previous);

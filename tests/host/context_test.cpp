@@ -1,5 +1,8 @@
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include <gtest/gtest.h>
 
 namespace {

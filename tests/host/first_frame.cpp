@@ -1,5 +1,7 @@
 #include "first_frame.h"
 
+#include "host/drivers/test_picture.h"
+
 #include <gtest/gtest.h>
 
 namespace host_test {
@@ -9,10 +11,7 @@ bool FirstFrame::start(host::HostSession& session, int width, int height) {
     instance_ = session.instantiate(width, height);
     EXPECT_TRUE(instance_) << session.lastError();
     if (!instance_) return false;
-    std::vector<uint8_t> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.insert(pixels.end(), {uint8_t(255 * x / width), uint8_t(255 * y / height), 96, 255});
+    const std::vector<uint8_t> pixels = host::drivers::drawTestPicture(width, height);
     std::string error;
     const bool uploaded = input_.create(session.gl(), width, height, width, height, GL_RGBA8, pixels.data(), GL_LINEAR,
                                         GL_CLAMP_TO_EDGE, &error);

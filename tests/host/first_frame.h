@@ -14,7 +14,8 @@ namespace host_test {
 // One instance and its input texture, in steps, so that tests can interleave several of them.
 class FirstFrame {
 public:
-    // Instantiates width x height in the session and uploads the input (a gradient of that size).
+    // Instantiates width x height in the session and uploads the input (the test picture of that
+    // size, host/drivers/test_picture.h).
     // False (with a test failure) when that fails.
     bool start(host::HostSession& session, int width, int height);
     // Renders one frame and reads the output back (empty, with a test failure, when the frame fails).

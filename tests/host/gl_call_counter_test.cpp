@@ -1,6 +1,9 @@
 // The GL call counter on a module with a static GLEW, loaded like a plugin.
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include "host/gl_call_counter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
 

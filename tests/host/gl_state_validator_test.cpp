@@ -2,6 +2,9 @@
 // violation naming it; a clean context gives none; the check leaves the state as it found it.
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
 

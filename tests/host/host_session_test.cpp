@@ -1,6 +1,9 @@
 // HostSession on the fake plugin: framebuffers per instance, frames, resize, contract checks.
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include "host/host_session.h"
 #include "host/log_sink.h"
 

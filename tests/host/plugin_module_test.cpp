@@ -1,6 +1,9 @@
 // PluginModule: load errors, and every wrapper against the fake plugin's known answers.
 #include "tests/support/gl_context_test.h"
 
+#include "host/gl_api.h"
+#include "host/platform.h"
+
 #include "host/log_sink.h"
 #include "host/plugin_module.h"
 

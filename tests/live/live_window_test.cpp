@@ -10,8 +10,8 @@
 
 #include "checkerboard.h"
 #include "ffmpeg_video.h"
-#include "live_window.h"
 #include "picture.h"
+#include "testbed/live_window.h"
 #include "tests/support/tool_process.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The live window's module copies and bad module files: a run removes the copies of runs that were
 // killed, leaves none behind after SIGTERM, and a bad module (at start, or written over the
 // watched file) gets one status line while the window goes on with the last good module.
-#include "live_window.h"
+#include "testbed/live_window.h"
 #include "tests/support/tool_process.h"
 
 #include <gtest/gtest.h>

@@ -54,7 +54,7 @@ public:
     GpuTarget(const GpuTarget&) = delete;
     GpuTarget& operator=(const GpuTarget&) = delete;
 
-    bool ensure(int width, int height, Format format, bool linear);
+    bool ensure(int width, int height, Format format, bool linear);  // RenderTarget::ensure: true when usable
     void release();
     void bind();  // RenderTarget::bind: its framebuffer, viewport over the whole texture
     unsigned framebuffer() const;

@@ -6,6 +6,7 @@
 #include "host/drivers/gl_object_census.h"
 #include "host/gl_api.h"
 #include "host/platform.h"
+#include "tests/support/gl_context_test.h"
 
 namespace {
 
@@ -13,14 +14,13 @@ using host::drivers::GlObjectCensus;
 using host::drivers::GlObjectScanner;
 using host::drivers::newObjects;
 
-class GlObjectCensusTest : public ::testing::Test {
+class GlObjectCensusTest : public test_support::GlContextTest {
 protected:
-    void SetUp() override {
+    // The scanner has a GL table of its own.
+    std::string loadEntryPoints() override {
         std::string error;
-        context = host::GlContext::createHeadless(&error);
-        ASSERT_TRUE(context) << error;
-        ASSERT_TRUE(gl.load(*context, &error)) << error;
-        ASSERT_TRUE(scanner.load(*context, &error)) << error;
+        if (scanner.load(*context, &error)) return "";
+        return error.empty() ? "the census scanner did not load" : error;
     }
 
     // One object of every kind the host's GlApi can make; textures, framebuffers, buffers and
@@ -55,8 +55,6 @@ protected:
         gl.DeleteProgram(o.program);
     }
 
-    std::unique_ptr<host::GlContext> context;
-    host::GlApi gl;
     GlObjectScanner scanner;
 };
 

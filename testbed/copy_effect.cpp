@@ -1,7 +1,7 @@
 // The one copy-the-input effect behind the benchmark's pass-through module, the reliability
 // tests' fault module and the validator's fixture modules. Built with no options it is the
 // smallest effect on the framework: one program copying the used part of the input to the output.
-// Each module picks its options as compile definitions (tests/support/copy_effect.cmake):
+// Each module picks its options as compile definitions (testbed/copy_effect.cmake):
 //   COPY_EFFECT_ID, COPY_EFFECT_NAME  the module's identity (4 characters; at most 15 characters,
 //                                     the name field keeps a terminator)
 //   COPY_EFFECT_GAIN                  a "Gain" parameter (0..1) that scales all four channels

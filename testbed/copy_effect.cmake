@@ -1,7 +1,7 @@
 # copy_effect_module(<target> ID <4 chars> NAME <at most 15 bytes> [GAIN] [CHATTY] [RUNTIME_SWITCHES]
 #                    [FAULT <fault>])
 #
-# A loadable module built from tests/support/copy_effect.cpp, named <target> in bin/. With no
+# A loadable module built from testbed/copy_effect.cpp, named <target> in bin/. With no
 # option it is the bare pass-through copy the benchmarks measure. GAIN adds the "Gain" parameter,
 # CHATTY prints to stdout, RUNTIME_SWITCHES exports the reliability tests' switches (with the
 # framework's test seams), FAULT builds in one of the faults listed in copy_effect.cpp.

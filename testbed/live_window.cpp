@@ -1,4 +1,4 @@
-#include "live_window.h"
+#include "testbed/live_window.h"
 
 #include <fcntl.h>
 #include <poll.h>
