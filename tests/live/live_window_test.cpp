@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "checkerboard.h"
-#include "ffmpeg_video.h"
 #include "live_window.h"
-#include "picture.h"
+#include "media/ffmpeg_video.h"
+#include "media/picture.h"
 #include "tests/support/tool_process.h"
 
 namespace {
