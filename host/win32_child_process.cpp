@@ -1,4 +1,5 @@
-#include "check_process.h"
+// Child processes on Windows: CreateProcess, an inheritable pipe and the process exit code.
+#include "host/child_process.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
