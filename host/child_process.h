@@ -64,12 +64,7 @@ std::string quoteArgument(const std::string& argument);
 
 namespace host {
 
-// POSIX only. A child process started without a shell, with its standard streams wired as asked. The pipes
-// the parent keeps are close-on-exec, so no other child inherits them and each child sees the end
-// of its input when the parent closes it. The object owns the process: the destructor closes the
-// pipes, kills the child if it is still running and always reaps it, so no zombie is left behind.
-
-// How the child ends, as waitpid reports it.
+// How a ChildProcess ends, as waitpid reports it.
 struct ExitStatus {
     bool exited = false;  // true: normal exit with `code`; false: killed by `signal`
     int code = 0;
@@ -80,6 +75,11 @@ struct ExitStatus {
     std::string describe() const;
 };
 
+// POSIX only. A child process started without a shell, with its standard streams wired as asked.
+// The pipes the parent keeps are close-on-exec, so no other child inherits them and each child sees
+// the end of its input when the parent closes it. The object owns the process: the destructor
+// closes the pipes, kills the child if it is still running and always reaps it, so no zombie is
+// left behind.
 class ChildProcess {
 public:
     // What one of the child's standard streams is connected to.
