@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "video_render.h"
+#include "render/video_render.h"
 
 namespace {
 

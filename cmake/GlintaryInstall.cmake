@@ -3,7 +3,7 @@
 #                        presets in presets/ and the papers (the Windows zip, the Linux tar.gz);
 #   component "deb":     the Debian package's tree under /usr: programs in bin/, the plugin in
 #                        lib/glintary/ (where the tools also look for it, see
-#                        tools/parameter_table.h), presets in share/glintary/presets/, man pages,
+#                        tools/presets/parameter_table.h), presets in share/glintary/presets/, man pages,
 #                        copyright and changelog.
 # Only the shipped targets are installed; the tests and benchmarks have no install rules.
 set(shipped_programs glintary)

@@ -1,7 +1,8 @@
 // The host's platform interface: a headless OpenGL context and a loadable module. Linux implements
 // it with EGL (egl_context.cpp), dlopen (posix_shared_library.cpp, posix_process.cpp) and an ELF
 // reader (elf_needed_libraries.cpp); Windows with WGL and LoadLibrary (wgl_context.cpp,
-// win32_*.cpp). Every other host file uses only this header.
+// win32_*.cpp). Child processes have an interface of their own (child_process.h, with
+// posix_child_process.cpp and win32_child_process.cpp). Every other host file uses only these.
 #pragma once
 
 #include <cstdio>

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "media/picture.h"
 
 namespace live_test {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "checkerboard.h"
-#include "ffmpeg_video.h"
-#include "picture.h"
+#include "media/ffmpeg_video.h"
+#include "media/picture.h"
 #include "testbed/live_window.h"
 #include "tests/support/tool_process.h"
 

@@ -1,7 +1,7 @@
 // Module files that must not crash the tools, and modules that crash or print: every command that
 // loads a module (info, render, gallery, validate) answers one line (validate: one failed check)
 // and exit code 1. The bad files are made here from the built module.
-#include "json_reader.h"
+#include "common/json_reader.h"
 #include "tests/support/tool_process.h"
 
 #include <dlfcn.h>

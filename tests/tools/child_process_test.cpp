@@ -6,14 +6,16 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
-#include "child_process.h"
-#include "frame_rate.h"
-#include "progress_bar.h"
+#include "common/progress_bar.h"
+#include "host/child_process.h"
+#include "media/frame_rate.h"
 
 namespace {
 
-using tools::ChildProcess;
+using host::ChildProcess;
 
 int openDescriptors() {
     int n = 0;
@@ -140,6 +142,25 @@ TEST(ProgressText, FitsTheTerminalAndSaysWhatIsLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(tools::formatProgress(c.done, c.total, c.fps, c.columns), c.expected);
+    }
+}
+
+// A Windows command line is one string: each argument quoted so that the C runtime splits it back
+// into the same argument (quoting is plain text, so its rules are checked here too).
+TEST(QuoteArgument, GivesTheCRuntimeParserEachArgumentBack) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {R"(C:\dir\file.dll)", R"(C:\dir\file.dll)"},  // backslashes alone are literal
+        {"", R"("")"},
+        {"two words", R"("two words")"},
+        {R"(say "hi")", R"("say \"hi\"")"},
+        {R"(C:\with space\)", R"("C:\with space\\")"},  // a trailing backslash would escape the closing quote
+        {R"(a\"b)", R"("a\\\"b")"},                     // backslashes before a quote are doubled
+        {"tab\there", "\"tab\there\""},
+    };
+    for (const auto& [argument, quoted] : cases) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(host::quoteArgument(argument), quoted);
     }
 }
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "contact_sheet.h"
 #include "host/host_session.h"
-#include "picture.h"
-#include "still_renderer.h"
+#include "media/contact_sheet.h"
+#include "media/picture.h"
+#include "render/still_renderer.h"
 #include "tests/support/tool_process.h"
 
 namespace {

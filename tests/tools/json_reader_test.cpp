@@ -1,7 +1,7 @@
 // The strict JSON reader behind presets.
 #include <gtest/gtest.h>
 
-#include "json_reader.h"
+#include "common/json_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "parameter_table.h"
+#include "presets/parameter_table.h"
 #include "tests/support/tool_process.h"
 
 namespace {

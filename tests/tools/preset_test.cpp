@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "picture.h"
-#include "preset.h"
+#include "media/picture.h"
+#include "presets/preset.h"
 #include "tests/support/tool_process.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "host/host_session.h"
-#include "picture.h"
-#include "still_renderer.h"
+#include "media/picture.h"
+#include "render/still_renderer.h"
 #include "tests/support/tool_process.h"
 
 namespace {

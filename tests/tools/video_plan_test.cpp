@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "video_plan.h"
+#include "render/video_plan.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <set>
 #include <string>
 
-#include "child_process.h"
-#include "ffmpeg_video.h"
+#include "host/child_process.h"
 #include "host/host_session.h"
-#include "picture.h"
-#include "still_renderer.h"
+#include "media/ffmpeg_video.h"
+#include "media/picture.h"
+#include "render/still_renderer.h"
 #include "tests/support/tool_process.h"
 
 namespace {
@@ -59,7 +59,7 @@ std::string VideoTool::clip;
 // Waits until a file in `dir`, or in a folder in it (where an image sequence is gathered), holds
 // data: the encoder under `tool` has begun to write. inotify wakes the wait on every change; false
 // when the tool ends first, or after three minutes.
-bool waitForPartialOutput(const TempDir& dir, const tools::ChildProcess& tool) {
+bool waitForPartialOutput(const TempDir& dir, const host::ChildProcess& tool) {
     namespace fs = std::filesystem;
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     const uint32_t changes = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO;
@@ -369,7 +369,7 @@ TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {
             argv.push_back(inputDir.path("long.mp4"));
         } else
             argv.insert(argv.end(), {"--frames", "20000", "--size", "64x36"});
-        tools::ChildProcess tool;
+        host::ChildProcess tool;
         std::string error;
         ASSERT_TRUE(tool.start(argv, {}, &error)) << error;
         // Once ffmpeg has begun to write the output, signal the tool alone.
@@ -377,7 +377,7 @@ TEST_F(VideoTool, SignalEndsFfmpegAndRemovesThePartialOutput) {
         const std::vector<pid_t> ffmpegs = tool_test::childrenNamed(tool.pid(), "ffmpeg");
         ASSERT_FALSE(ffmpegs.empty()) << tool.capturedError();
         tool.signal(c.signal);
-        const tools::ExitStatus status = tool.wait();
+        const host::ExitStatus status = tool.wait();
         EXPECT_TRUE(status.exited) << status.describe();
         EXPECT_EQ(status.code, 128 + c.signal) << tool.capturedError();
         EXPECT_NE(tool.capturedError().find("interrupted; '" + dir.path(c.output) + "' was not written"),
@@ -411,8 +411,8 @@ TEST_F(VideoTool, ProgressBarOnlyOnATerminal) {
             "--size",      "32x18",
             "-o",          dir.path(std::string(c.extra).empty() ? "bar.mp4" : "quiet.mp4")};
         if (*c.extra) argv.push_back("--quiet");
-        tools::ChildProcess tool;
-        tools::ChildProcess::Wiring wiring;
+        host::ChildProcess tool;
+        host::ChildProcess::Wiring wiring;
         wiring.errFd = terminal;
         std::string error;
         ASSERT_TRUE(tool.start(argv, wiring, &error)) << error;

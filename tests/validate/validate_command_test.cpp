@@ -2,7 +2,7 @@
 // effect must pass with --strict; each deliberately broken module must fail exactly the check
 // aimed at its fault, and nothing else in the group it is run with (--only, so the suite does not
 // pay for a full run per module). The report is read back from --json.
-#include "json_reader.h"
+#include "common/json_reader.h"
 #include "tests/support/tool_process.h"
 #include "validation_run.h"
 

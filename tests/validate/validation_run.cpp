@@ -1,6 +1,6 @@
 #include "validation_run.h"
 
-#include "json_reader.h"
+#include "common/json_reader.h"
 #include "tests/support/tool_process.h"
 
 #include <gtest/gtest.h>

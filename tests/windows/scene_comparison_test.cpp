@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "media/picture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "media_kind.h"
+#include "media/media_kind.h"
 
 #ifdef GLINTARY_TOOL_VIDEO
-#include "ffmpeg_video.h"
+#include "media/ffmpeg_video.h"
 #endif
 
 namespace live {

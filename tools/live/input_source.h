@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "picture.h"
+#include "media/picture.h"
 
 namespace live {
 

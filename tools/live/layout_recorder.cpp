@@ -7,7 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>  // GetCurrentWindowRead: whether the window is shown this frame
 
-#include "replace_file.h"
+#include "common/replace_file.h"
 
 namespace live {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "common/command_line.h"
 #include "host/module_crash.h"
 #ifdef GLINTARY_TOOL_VIDEO
-#include "interrupt_watcher.h"
+#include "common/interrupt_watcher.h"
 #endif
 #include "live_app.h"
 #include "parent_console.h"

@@ -16,9 +16,9 @@
 #include "host/gl_state_validator.h"
 #include "host/platform.h"
 #include "host/plugin_module.h"
-#include "parameter_assignment.h"
-#include "parameter_table.h"
-#include "picture.h"
+#include "media/picture.h"
+#include "presets/parameter_assignment.h"
+#include "presets/parameter_table.h"
 
 namespace live {
 

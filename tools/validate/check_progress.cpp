@@ -1,12 +1,13 @@
 #include "check_progress.h"
 
-#include "check_process.h"
+#include "host/child_process.h"
 
 #include <iostream>
 
 namespace validate {
 
-CheckProgress::CheckProgress(size_t total, bool json) : total_(total), terminal_(stderrIsTerminal()), json_(json) {}
+CheckProgress::CheckProgress(size_t total, bool json)
+    : total_(total), terminal_(host::stderrIsTerminal()), json_(json) {}
 
 void CheckProgress::show(size_t first, const CheckUnit& unit) {
     const size_t last = first + unit.results.size() - 1;

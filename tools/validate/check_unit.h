@@ -77,21 +77,27 @@ const CheckUnit* findUnit(const std::string& name);
 // matches nothing.
 bool selectUnits(const std::string& groups, std::vector<const CheckUnit*>* units, std::string* error);
 
-// The units, one per file.
+// Each unit's run, grouped by the file that holds it.
+// identity_checks.cpp, instance_probe.cpp
 void runIdentity(UnitContext& context);
 void runInstanceProbe(UnitContext& context);
+// parameter_checks.cpp
 void runParameterTable(UnitContext& context);
 void runParameterIndices(UnitContext& context);
+// bad_input_checks.cpp
 void runNullRecords(UnitContext& context);
 void runNullInstance(UnitContext& context);
 void runUnknownCodes(UnitContext& context);
 void runHostileValues(UnitContext& context);
 void runLongText(UnitContext& context);
+// lifecycle_checks.cpp, leak_checks.cpp, stability_checks.cpp
 void runLifecycle(UnitContext& context);
 void runLeaks(UnitContext& context);
 void runInterleaved(UnitContext& context);
+// output_checks.cpp, timing_checks.cpp
 void runOutput(UnitContext& context);
 void runTiming(UnitContext& context);
+// host_habits/: call_order_checks.cpp, resize_checks.cpp, context_checks.cpp, dirty_state_checks.cpp
 void runQueriesBeforeInitialise(UnitContext& context);
 void runInstancesBeforeInitialise(UnitContext& context);
 void runInitialiseAgain(UnitContext& context);
@@ -102,6 +108,7 @@ void runDefaultFramebuffer(UnitContext& context);
 void runTwoContexts(UnitContext& context);
 void runTwoThreads(UnitContext& context);
 void runDirtyState(UnitContext& context);
+// input_checks.cpp
 void runInputFormats(UnitContext& context);
 void runInputUsedSize(UnitContext& context);
 void runInputSizes(UnitContext& context);

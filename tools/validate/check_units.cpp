@@ -1,6 +1,6 @@
 #include "check_unit.h"
 
-#include "check_process.h"
+#include "host/child_process.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,7 +142,7 @@ ModuleFacts readModuleFacts(host::PluginModule& plugin) {
 }
 
 int runCheckProcessMain(const std::string& unitName, const std::string& modulePath, const Options& options) {
-    std::FILE* const probeStream = prepareCheckProcess();
+    std::FILE* const probeStream = host::prepareExpendableProcess();
     const CheckUnit* unit = findUnit(unitName);
     if (unit == nullptr) {
         std::fprintf(stderr, "glintary validate: no check unit '%s'\n", unitName.c_str());

@@ -35,47 +35,56 @@ PixelFaults inspect(const std::vector<float>& rgba) {
     return faults;
 }
 
-}  // namespace
+// What the frames of one instance held, over the defaults and random in-range settings.
+struct OutputScan {
+    bool instantiated = false;
+    size_t pixels = 0, nonFinite = 0, aboveAlpha = 0;
+    float worstExcess = 0.0f;
+    std::string firstNonFinite, firstAboveAlpha;  // the settings that first showed each fault
+    int failedFrames = 0;
+};
 
-void runOutput(UnitContext& context) {
+OutputScan scanOutputs(UnitContext& context, FrameInputs& inputs) {
     host::HostSession& session = *context.session;
     host::PluginModule& plugin = context.plugin();
     const std::vector<host::drivers::ParameterRange> parameters = host::drivers::floatParameters(session);
-    host::InputTexture pictureA = makePicture(session.gl(), 0, 160, 90, 256, 128);
-    host::InputTexture pictureB = makePicture(session.gl(), 1, 160, 90, 256, 128);
-    FrameInputs inputsA(context.facts, pictureA), inputsB(context.facts, pictureB);
-
-    size_t pixels = 0, nonFinite = 0, aboveAlpha = 0;
-    float worstExcess = 0.0f;
-    std::string firstNonFinite, firstAboveAlpha;
-    int failedFrames = 0;
+    OutputScan scan;
     context.probe.call("instantiate (18) at 160x90 with a float framebuffer");
     void* instance = session.instantiate(160, 90, GL_RGBA32F);
     std::mt19937 random(5);
-    if (instance != nullptr) {
-        for (int run = 0; run <= kRandomSettings; ++run) {
-            const std::string settings = run == 0
-                                             ? std::string("the defaults")
-                                             : "random values " + setRandomValues(plugin, instance, parameters, random);
-            for (int frame = 0; frame < 2; ++frame) {
-                context.probe.call("process OpenGL (17) with " + settings);
-                if (inputsA.render(session, instance) != FF_SUCCESS) ++failedFrames;
-            }
-            const std::vector<float> rgba = session.output(instance).readRgbaF();
-            const PixelFaults faults = inspect(rgba);
-            pixels += rgba.size() / 4;
-            if (faults.nonFinite > 0 && nonFinite == 0) firstNonFinite = settings;
-            if (faults.aboveAlpha > 0 && aboveAlpha == 0) firstAboveAlpha = settings;
-            nonFinite += faults.nonFinite;
-            aboveAlpha += faults.aboveAlpha;
-            worstExcess = std::max(worstExcess, faults.worstExcess);
+    scan.instantiated = instance != nullptr;
+    if (instance == nullptr) return scan;
+    for (int run = 0; run <= kRandomSettings; ++run) {
+        const std::string settings = run == 0
+                                         ? std::string("the defaults")
+                                         : "random values " + setRandomValues(plugin, instance, parameters, random);
+        for (int frame = 0; frame < 2; ++frame) {
+            context.probe.call("process OpenGL (17) with " + settings);
+            if (inputs.render(session, instance) != FF_SUCCESS) ++scan.failedFrames;
         }
-        context.probe.call("deinstantiate (19)");
-        session.deinstantiate(instance);
+        const std::vector<float> rgba = session.output(instance).readRgbaF();
+        const PixelFaults faults = inspect(rgba);
+        scan.pixels += rgba.size() / 4;
+        if (faults.nonFinite > 0 && scan.nonFinite == 0) scan.firstNonFinite = settings;
+        if (faults.aboveAlpha > 0 && scan.aboveAlpha == 0) scan.firstAboveAlpha = settings;
+        scan.nonFinite += faults.nonFinite;
+        scan.aboveAlpha += faults.aboveAlpha;
+        scan.worstExcess = std::max(scan.worstExcess, faults.worstExcess);
     }
+    context.probe.call("deinstantiate (19)");
+    session.deinstantiate(instance);
+    return scan;
+}
+
+// output.finite and output.premultiplied.
+void reportScan(UnitContext& context, const OutputScan& scan) {
+    const size_t pixels = scan.pixels, nonFinite = scan.nonFinite, aboveAlpha = scan.aboveAlpha;
+    const int failedFrames = scan.failedFrames;
+    const float worstExcess = scan.worstExcess;
+    const std::string &firstNonFinite = scan.firstNonFinite, &firstAboveAlpha = scan.firstAboveAlpha;
     const std::string ran = std::to_string(kRandomSettings + 1) + " settings (defaults and random in-range values), " +
                             std::to_string(pixels) + " pixels";
-    if (instance == nullptr) {
+    if (!scan.instantiated) {
         context.probe.result("output.finite", Verdict::Fail, "instantiate (18) at 160x90 failed");
         context.probe.result("output.premultiplied", Verdict::Fail, "instantiate (18) at 160x90 failed");
     } else {
@@ -97,8 +106,12 @@ void runOutput(UnitContext& context) {
                 "output.premultiplied", Verdict::Pass,
                 ran + ": no colour channel above alpha" + (nonFinite > 0 ? " (among the finite pixels)" : ""));
     }
+}
 
-    // Two fresh instances, the same settings, two different pictures: each one's first frame.
+// output.follows-input: two fresh instances, the same settings, two different pictures: each
+// one's first frame.
+void checkFollowsInput(UnitContext& context, FrameInputs& inputsA, FrameInputs& inputsB) {
+    host::HostSession& session = *context.session;
     if (context.facts.inputs == 0) {
         context.probe.result("output.follows-input", Verdict::Pass, "a source: it takes no input");
     } else {
@@ -135,6 +148,17 @@ void runOutput(UnitContext& context) {
                 "output.follows-input", Verdict::Pass,
                 "two different input pictures give different outputs (up to " + floatText(largest) + " apart)");
     }
+}
+
+}  // namespace
+
+void runOutput(UnitContext& context) {
+    host::HostSession& session = *context.session;
+    host::InputTexture pictureA = makePicture(session.gl(), 0, 160, 90, 256, 128);
+    host::InputTexture pictureB = makePicture(session.gl(), 1, 160, 90, 256, 128);
+    FrameInputs inputsA(context.facts, pictureA), inputsB(context.facts, pictureB);
+    reportScan(context, scanOutputs(context, inputsA));
+    checkFollowsInput(context, inputsA, inputsB);
     pictureA.release();
     pictureB.release();
     session.clearViolations();  // the context contract is judged by lifecycle.gl-state

@@ -64,114 +64,101 @@ std::string readGroupText(host::PluginModule& plugin, uint32_t code, uint32_t in
     return std::string(buffer, strnlen(buffer, kMax));
 }
 
-}  // namespace
+// The elements of option parameter i: each with a label and a value of its own.
+void checkElements(host::PluginModule& plugin, uint32_t i, const std::string& label, Problems& problems) {
+    const uint32_t elements = plugin.numElements(i);
+    if (elements == 0 || elements > kMostParameters) {
+        problems.add(label + ": an option parameter with " + std::to_string(int32_t(elements)) + " elements");
+    } else {
+        std::set<uint32_t> values;
+        for (uint32_t e = 0; e < elements; ++e) {
+            const char* element = plugin.elementName(i, e);
+            if (!host::isPointerAnswer(ffPointer(element)) || *element == '\0')
+                problems.add(label + ": element " + std::to_string(e) + " has no label");
+            const FFMixed value = plugin.elementValue(i, e);
+            if (value.UIntValue == FF_FAIL)
+                problems.add(label + ": element " + std::to_string(e) + " has no value");
+            else if (!values.insert(value.UIntValue).second)
+                problems.add(label + ": element " + std::to_string(e) + " repeats the value " +
+                             floatText(ffToFloat(value)));
+        }
+    }
+}
 
-void runParameterTable(UnitContext& context) {
+// Parameter i's entries: name, type, default, range, elements, usage, visibility, group and display
+// name, each fault in `problems`. Returns its type; counts the options and texts.
+uint32_t checkParameter(UnitContext& context, uint32_t i, Problems& problems, int* options, int* texts) {
     host::PluginModule& plugin = context.plugin();
-    const uint32_t count = context.facts.parameters;
-    if (count > kMostParameters) {
-        const std::string detail = "number of parameters (4) answered " + std::to_string(count);
-        context.probe.result("parameters.table", Verdict::Fail, detail);
-        context.probe.result("parameters.colour-triples", Verdict::Fail, "not checked: " + detail);
-        return;
+    std::string label = "parameter " + std::to_string(i);
+    context.probe.call("name (5) of parameter " + std::to_string(i));
+    const char* name = plugin.parameterName(i);
+    if (!host::isPointerAnswer(ffPointer(name))) {
+        problems.add(label + ": name (5) answered nothing");
+    } else {
+        const size_t length = strnlen(name, kLongestName + 1);
+        if (length == 0)
+            problems.add(label + ": the name is empty");
+        else if (length > kLongestName)
+            problems.add(label + ": the name does not end within 256 bytes");
+        else
+            label = "'" + std::string(name) + "' (" + std::to_string(i) + ")";
     }
-    Problems problems;
-    std::vector<uint32_t> types(count);
-    int options = 0, texts = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string label = "parameter " + std::to_string(i);
-        context.probe.call("name (5) of parameter " + std::to_string(i));
-        const char* name = plugin.parameterName(i);
-        if (!host::isPointerAnswer(ffPointer(name))) {
-            problems.add(label + ": name (5) answered nothing");
-        } else {
-            const size_t length = strnlen(name, kLongestName + 1);
-            if (length == 0)
-                problems.add(label + ": the name is empty");
-            else if (length > kLongestName)
-                problems.add(label + ": the name does not end within 256 bytes");
-            else
-                label = "'" + std::string(name) + "' (" + std::to_string(i) + ")";
-        }
 
-        context.probe.call("type (15) of " + label);
-        const uint32_t type = types[i] = plugin.parameterType(i);
-        if (!knownType(type)) {
-            problems.add(label + ": unknown type " + std::to_string(type));
-            continue;
-        }
-
-        context.probe.call("default (6) of " + label);
-        const FFMixed def = plugin.parameterDefault(i);
-        float defaultValue = 0.0f;
-        if (isTextType(type)) {
-            ++texts;
-            if (def.PointerValue != nullptr && def.UIntValue != FF_FAIL &&
-                strnlen(static_cast<const char*>(def.PointerValue), 1 << 20) >= (1u << 20))
-                problems.add(label + ": the default text does not end within 1 MiB");
-        } else {
-            defaultValue = ffToFloat(def);
-            if (!std::isfinite(defaultValue)) problems.add(label + ": the default is " + floatText(defaultValue));
-        }
-
-        context.probe.call("range (41) of " + label);
-        float minimum = 0.0f, maximum = 0.0f;
-        const FFResult range = plugin.range(i, &minimum, &maximum);
-        if (type == FF_TYPE_STANDARD || type == FF_TYPE_INTEGER) {
-            if (range != FF_SUCCESS) {
-                problems.add(label + ": range (41) answered FF_FAIL");
-            } else if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) {
-                problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) +
-                             " is not a range");
-            } else if (std::isfinite(defaultValue) && (defaultValue < minimum || defaultValue > maximum)) {
-                problems.add(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
-                             floatText(minimum) + " .. " + floatText(maximum));
-            }
-        }
-
-        if (type == FF_TYPE_OPTION) {
-            ++options;
-            context.probe.call("elements (31, 35, 36) of " + label);
-            const uint32_t elements = plugin.numElements(i);
-            if (elements == 0 || elements > kMostParameters) {
-                problems.add(label + ": an option parameter with " + std::to_string(int32_t(elements)) + " elements");
-            } else {
-                std::set<uint32_t> values;
-                for (uint32_t e = 0; e < elements; ++e) {
-                    const char* element = plugin.elementName(i, e);
-                    if (!host::isPointerAnswer(ffPointer(element)) || *element == '\0')
-                        problems.add(label + ": element " + std::to_string(e) + " has no label");
-                    const FFMixed value = plugin.elementValue(i, e);
-                    if (value.UIntValue == FF_FAIL)
-                        problems.add(label + ": element " + std::to_string(e) + " has no value");
-                    else if (!values.insert(value.UIntValue).second)
-                        problems.add(label + ": element " + std::to_string(e) + " repeats the value " +
-                                     floatText(ffToFloat(value)));
-                }
-            }
-        }
-
-        context.probe.call("usage (32), visibility (45), group (50) and display name (51) of " + label);
-        const uint32_t usage = plugin.parameterUsage(i);
-        if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT)
-            problems.add(label + ": usage (32) answered " + std::to_string(usage));
-        const uint32_t visible = plugin.parameterVisibility(i);
-        if (visible != 0 && visible != 1) problems.add(label + ": visibility (45) answered " + std::to_string(visible));
-        readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
-        readGroupText(plugin, FF_GET_PARAMETER_DISPLAY_NAME, i, label, problems);
+    context.probe.call("type (15) of " + label);
+    const uint32_t type = plugin.parameterType(i);
+    if (!knownType(type)) {
+        problems.add(label + ": unknown type " + std::to_string(type));
+        return type;
     }
-    if (count == 0)
-        context.probe.result("parameters.table", Verdict::Pass, "no parameters");
-    else if (problems.list.empty())
-        context.probe.result("parameters.table", Verdict::Pass,
-                             countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
-                                 ", " + countOf(texts, "text", "texts") +
-                                 "): names, types, defaults within ranges, elements, "
-                                 "usage, visibility and groups in order");
-    else
-        context.probe.result("parameters.table", Verdict::Fail, problems.summary());
 
-    // Colours come as red, green, blue at consecutive indices.
+    context.probe.call("default (6) of " + label);
+    const FFMixed def = plugin.parameterDefault(i);
+    float defaultValue = 0.0f;
+    if (isTextType(type)) {
+        ++*texts;
+        if (def.PointerValue != nullptr && def.UIntValue != FF_FAIL &&
+            strnlen(static_cast<const char*>(def.PointerValue), 1 << 20) >= (1u << 20))
+            problems.add(label + ": the default text does not end within 1 MiB");
+    } else {
+        defaultValue = ffToFloat(def);
+        if (!std::isfinite(defaultValue)) problems.add(label + ": the default is " + floatText(defaultValue));
+    }
+
+    context.probe.call("range (41) of " + label);
+    float minimum = 0.0f, maximum = 0.0f;
+    const FFResult range = plugin.range(i, &minimum, &maximum);
+    if (type == FF_TYPE_STANDARD || type == FF_TYPE_INTEGER) {
+        if (range != FF_SUCCESS) {
+            problems.add(label + ": range (41) answered FF_FAIL");
+        } else if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) {
+            problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) + " is not a range");
+        } else if (std::isfinite(defaultValue) && (defaultValue < minimum || defaultValue > maximum)) {
+            problems.add(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
+                         floatText(minimum) + " .. " + floatText(maximum));
+        }
+    }
+
+    if (type == FF_TYPE_OPTION) {
+        ++*options;
+        context.probe.call("elements (31, 35, 36) of " + label);
+        checkElements(plugin, i, label, problems);
+    }
+
+    context.probe.call("usage (32), visibility (45), group (50) and display name (51) of " + label);
+    const uint32_t usage = plugin.parameterUsage(i);
+    if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT)
+        problems.add(label + ": usage (32) answered " + std::to_string(usage));
+    const uint32_t visible = plugin.parameterVisibility(i);
+    if (visible != 0 && visible != 1) problems.add(label + ": visibility (45) answered " + std::to_string(visible));
+    readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
+    readGroupText(plugin, FF_GET_PARAMETER_DISPLAY_NAME, i, label, problems);
+    return type;
+}
+
+// Colours come as red, green, blue at consecutive indices.
+void checkColourTriples(UnitContext& context, const std::vector<uint32_t>& types) {
+    host::PluginModule& plugin = context.plugin();
+    const uint32_t count = static_cast<uint32_t>(types.size());
     Problems colours;
     int triples = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -194,6 +181,34 @@ void runParameterTable(UnitContext& context) {
                              triples == 0
                                  ? "no colour parameters"
                                  : countOf(triples, "colour", "colours") + ", each red, green and blue in a row");
+}
+
+}  // namespace
+
+void runParameterTable(UnitContext& context) {
+    const uint32_t count = context.facts.parameters;
+    if (count > kMostParameters) {
+        const std::string detail = "number of parameters (4) answered " + std::to_string(count);
+        context.probe.result("parameters.table", Verdict::Fail, detail);
+        context.probe.result("parameters.colour-triples", Verdict::Fail, "not checked: " + detail);
+        return;
+    }
+    Problems problems;
+    std::vector<uint32_t> types(count);
+    int options = 0, texts = 0;
+    for (uint32_t i = 0; i < count; ++i) types[i] = checkParameter(context, i, problems, &options, &texts);
+    if (count == 0)
+        context.probe.result("parameters.table", Verdict::Pass, "no parameters");
+    else if (problems.list.empty())
+        context.probe.result("parameters.table", Verdict::Pass,
+                             countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
+                                 ", " + countOf(texts, "text", "texts") +
+                                 "): names, types, defaults within ranges, elements, "
+                                 "usage, visibility and groups in order");
+    else
+        context.probe.result("parameters.table", Verdict::Fail, problems.summary());
+
+    checkColourTriples(context, types);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "report.h"
 
-#include "json_writer.h"
+#include "common/json_writer.h"
 
 #include <algorithm>
 

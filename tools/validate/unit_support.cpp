@@ -1,6 +1,6 @@
 #include "unit_support.h"
 
-#include "json_writer.h"
+#include "common/json_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,281 @@
+// `glintary info [--plugin PATH] [--json]`: identity, capabilities and parameter table of any FFGL 2
+// module, read through plugMain like a host does (initialise, queries, one instance on a headless
+// context for the display texts, deinstantiate, deinitialise).
+#include "cli/commands.h"
+#include "common/command_line.h"
+#include "common/json_writer.h"
+#include "presets/parameter_table.h"
+
+#include "host/host_session.h"
+#include "host/log_sink.h"
+#include "host/module_crash.h"
+#include "host/platform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+namespace tools {
+
+namespace {
+
+struct Report {
+    std::string module;
+    std::string name, id;
+    uint32_t type = 0, apiMajor = 0, apiMinor = 0;
+    std::optional<uint32_t> versionMajor, versionMinor;
+    OptionalText description, about, shortName;
+    bool setTime = false, topLeft = false;
+    std::optional<uint32_t> minInputs, maxInputs;
+    std::vector<Parameter> parameters;
+};
+
+const char* pluginTypeName(uint32_t type) {
+    switch (type) {
+    case FF_EFFECT: return "effect";
+    case FF_SOURCE: return "source";
+    case FF_MIXER: return "mixer";
+    default: return "unknown";
+    }
+}
+
+// Reads everything; false (and the message printed) when the module is unusable.
+bool readReport(host::HostSession& session, Report& r) {
+    host::PluginModule& plugin = session.plugin();
+    if (plugin.initialise() != FF_SUCCESS) {
+        std::cerr << "glintary info: " << r.module << ": the plugin failed to initialise (code 34 answered FF_FAIL)\n";
+        return false;
+    }
+    const FFPluginInfo* info = plugin.getInfo();
+    if (!host::isPointerAnswer(ffPointer(info))) {
+        std::cerr << "glintary info: " << r.module << ": the plugin answered no information record (code 0)\n";
+        plugin.deinitialise();
+        return false;
+    }
+    r.name.assign(info->PluginName, strnlen(info->PluginName, sizeof info->PluginName));
+    r.id.assign(info->PluginUniqueID, strnlen(info->PluginUniqueID, sizeof info->PluginUniqueID));
+    r.type = info->PluginType;
+    r.apiMajor = info->APIMajorVersion;
+    r.apiMinor = info->APIMinorVersion;
+    const FFPluginExtendedInfo* extended = plugin.getExtendedInfo();
+    if (host::isPointerAnswer(ffPointer(extended))) {
+        r.versionMajor = extended->PluginMajorVersion;
+        r.versionMinor = extended->PluginMinorVersion;
+        r.description = text(extended->Description);
+        r.about = text(extended->About);
+    }
+    r.shortName = text(plugin.shortName());
+    auto yes = [](uint32_t answer) { return answer != FF_FALSE && answer != FF_FAIL; };
+    r.setTime = yes(plugin.capability(FF_CAP_SET_TIME));
+    r.topLeft = yes(plugin.capability(FF_CAP_TOP_LEFT_TEXTURE_ORIENTATION));
+    r.minInputs = count(plugin.capability(FF_CAP_MINIMUM_INPUT_FRAMES));
+    r.maxInputs = count(plugin.capability(FF_CAP_MAXIMUM_INPUT_FRAMES));
+
+    r.parameters = readParameterTable(plugin);
+
+    // A fresh instance holds every default, so its display texts are those of the defaults.
+    if (void* instance = session.instantiate(64, 64)) {
+        for (Parameter& p : r.parameters) p.display = text(plugin.parameterDisplay(instance, p.index));
+        session.deinstantiate(instance);
+    } else {
+        std::cerr << "glintary info: warning: no instance could be created (" << session.lastError()
+                  << "); display texts are missing\n";
+    }
+    plugin.deinitialise();
+    for (const std::string& v : session.violations())
+        std::cerr << "glintary info: warning: GL context contract: " << v << '\n';
+    return true;
+}
+
+// JSON output of `glintary info --json`, format version 1. Keep it stable: presets are read back
+// from it. Fields:
+//   format         "glintary-info"
+//   formatVersion  1
+//   module         the module path as given
+//   plugin         object:
+//     name           plugin-information name (code 0), up to 16 bytes
+//     id             4-character unique id
+//     type, typeName 0 "effect", 1 "source", 2 "mixer" (else "unknown")
+//     apiMajor, apiMinor          FFGL API version
+//     versionMajor, versionMinor  plugin version (code 13), null without extended information
+//     description, about          texts of code 13, null when absent
+//     shortName      code 33, null when the plugin has none
+//   capabilities   object (code 10): setTime (bool), minimumInputFrames, maximumInputFrames
+//                  (integers, null on FF_FAIL), topLeftTextureOrientation (bool)
+//   parameters     array, in index order, of objects:
+//     index          the FFGL parameter index
+//     name           code 5 (null if the plugin gives none)
+//     type, typeName code 15 and its name: boolean event red green blue xpos ypos standard option
+//                    buffer integer file text hue saturation brightness alpha (else "unknown")
+//     min, max       code 41, numbers or null
+//     default        code 6: a number, or a string for text and file parameters; null if invalid
+//     group          code 50, "" when none
+//     displayName    code 51, null when the plugin has no separate display names
+//     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
+//     display        code 7 on a fresh instance: display text of the default; null if no instance
+// Numbers are the shortest decimal text that reads back as the same 32-bit float.
+// Texts that are not UTF-8 are read as Latin-1 (see json_writer.h and the README).
+void writeJson(const Report& r, std::ostream& out) {
+    OrderedJson plugin;
+    plugin["name"] = r.name;
+    plugin["id"] = r.id;
+    plugin["type"] = r.type;
+    plugin["typeName"] = pluginTypeName(r.type);
+    plugin["apiMajor"] = r.apiMajor;
+    plugin["apiMinor"] = r.apiMinor;
+    plugin["versionMajor"] = jsonOrNull(r.versionMajor);
+    plugin["versionMinor"] = jsonOrNull(r.versionMinor);
+    plugin["description"] = jsonOrNull(r.description);
+    plugin["about"] = jsonOrNull(r.about);
+    plugin["shortName"] = jsonOrNull(r.shortName);
+    OrderedJson capabilities;
+    capabilities["setTime"] = r.setTime;
+    capabilities["minimumInputFrames"] = jsonOrNull(r.minInputs);
+    capabilities["maximumInputFrames"] = jsonOrNull(r.maxInputs);
+    capabilities["topLeftTextureOrientation"] = r.topLeft;
+    OrderedJson parameters = OrderedJson::array();
+    for (const Parameter& p : r.parameters) {
+        OrderedJson entry;
+        entry["index"] = p.index;
+        entry["name"] = jsonOrNull(p.name);
+        entry["type"] = p.type;
+        entry["typeName"] = typeName(p.type);
+        entry["min"] = jsonOrNull(p.min);
+        entry["max"] = jsonOrNull(p.max);
+        entry["default"] = isTextType(p.type) ? jsonOrNull(p.defaultText) : jsonOrNull(p.defaultValue);
+        entry["group"] = p.group;
+        entry["displayName"] = jsonOrNull(p.displayName);
+        if (p.type == FF_TYPE_OPTION) {
+            OrderedJson& options = entry["options"] = OrderedJson::array();
+            for (size_t e = 0; e < p.options.size(); ++e)
+                options.push_back(
+                    {{"index", e}, {"name", p.options[e].name}, {"value", jsonOrNull(p.options[e].value)}});
+        }
+        entry["display"] = jsonOrNull(p.display);
+        parameters.push_back(std::move(entry));
+    }
+    writeJsonDocument(out, {{"format", "glintary-info"},
+                            {"formatVersion", 1},
+                            {"module", r.module},
+                            {"plugin", plugin},
+                            {"capabilities", capabilities},
+                            {"parameters", parameters}});
+}
+
+// Plugin text made safe for one table cell: control characters as C escapes; in quoted form also
+// the quote and the backslash.
+std::string printable(const std::string& text, bool quoted = false) {
+    std::string out = quoted ? "\"" : "";
+    for (unsigned char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (quoted && (c == '"' || c == '\\'))
+            out += std::string("\\") + char(c);
+        else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else
+            out += char(c);
+    }
+    return quoted ? out + '"' : out;
+}
+std::string quoted(const OptionalText& t) { return t ? printable(*t, true) : "-"; }
+std::string orDash(const OptionalText& t) { return t && !t->empty() ? printable(*t) : "-"; }
+std::string orDash(const std::optional<float>& v) { return v ? shortestFloat(*v) : "-"; }
+
+void writeText(const Report& r, std::ostream& out) {
+    auto version = [](const std::optional<uint32_t>& a, const std::optional<uint32_t>& b) {
+        return a && b ? std::to_string(*a) + "." + std::to_string(*b) : std::string("-");
+    };
+    auto inputs = [](const std::optional<uint32_t>& v) { return v ? std::to_string(*v) : std::string("?"); };
+    out << r.name << "  [" << r.id << "]\n";
+    out << "  module        " << r.module << '\n';
+    out << "  type          " << pluginTypeName(r.type) << " (" << r.type << ")\n";
+    out << "  FFGL API      " << r.apiMajor << '.' << r.apiMinor << '\n';
+    out << "  version       " << version(r.versionMajor, r.versionMinor) << '\n';
+    out << "  short name    " << orDash(r.shortName) << '\n';
+    out << "  description   " << orDash(r.description) << '\n';
+    out << "  about         " << orDash(r.about) << '\n';
+    out << "  capabilities  set time " << (r.setTime ? "yes" : "no") << ", input frames " << inputs(r.minInputs) << ".."
+        << inputs(r.maxInputs) << ", top-left textures " << (r.topLeft ? "yes" : "no") << '\n';
+
+    struct Row {
+        std::string cells[7];
+    };
+    std::vector<Row> rows;
+    rows.push_back({{"#", "name", "type", "range", "default", "group", "display"}});
+    for (const Parameter& p : r.parameters) {
+        const std::string range = p.min && p.max ? shortestFloat(*p.min) + " .. " + shortestFloat(*p.max) : "-";
+        const std::string def = isTextType(p.type) ? quoted(p.defaultText) : orDash(p.defaultValue);
+        rows.push_back({{std::to_string(p.index), orDash(p.name), typeName(p.type), range, def, orDash(p.group),
+                         quoted(p.display)}});
+    }
+    size_t width[7] = {};
+    for (const Row& row : rows)
+        for (int c = 0; c < 7; ++c) width[c] = std::max(width[c], row.cells[c].size());
+
+    out << "\nParameters (" << r.parameters.size() << ")\n";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string line = " ";
+        for (int c = 0; c < 7; ++c)
+            line += ' ' + rows[i].cells[c] + std::string(c < 6 ? width[c] - rows[i].cells[c].size() + 1 : 0, ' ');
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << '\n';
+        if (i == 0) continue;
+        const Parameter& p = r.parameters[i - 1];
+        if (p.displayName)
+            out << std::string(width[0] + 3, ' ') << "display name: " << printable(*p.displayName) << '\n';
+        if (!p.options.empty()) {
+            out << std::string(width[0] + 3, ' ') << "options:";
+            for (size_t e = 0; e < p.options.size(); ++e)
+                out << (e ? ", " : " ") << e << ' ' << printable(p.options[e].name, true) << " = "
+                    << orDash(p.options[e].value);
+            out << '\n';
+        }
+    }
+}
+
+}  // namespace
+
+int runInfo(const std::vector<std::string>& args) {
+    std::string path;
+    bool json = false;
+    host::SessionOptions options;
+    CLI::App app("Prints the identity, capabilities and parameters of an FFGL 2 plugin module.", "glintary info");
+    setUpCommandParser(app);
+    app.add_option("--plugin", path, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
+    app.add_flag("--json", json, "machine-readable output");
+    addHostGlewFlag(app, &options.hostGlew);
+    if (const std::optional<int> code = parseCommandLine(app, "info", args)) return *code;
+    if (app.count("--plugin") > 0 && path.empty()) return usageError("info", "--plugin needs a path");
+    if (path.empty()) path = defaultPluginPath();
+
+    host::reportModuleCrashes("glintary info");
+    // The module's own printing must not get into the JSON document or the table.
+    std::FILE* const out = host::separateStandardOutput();
+    std::string error;
+    std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
+    if (!session) return failure("info", error);
+    Report report;
+    report.module = path;
+    if (!readReport(*session, report)) return 1;
+    for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
+    std::ostringstream text;
+    if (json)
+        writeJson(report, text);
+    else
+        writeText(report, text);
+    const std::string written = text.str();
+    const bool complete = std::fwrite(written.data(), 1, written.size(), out) == written.size();
+    return complete && std::fflush(out) == 0 ? 0 : 1;
+}
+
+}  // namespace tools

@@ -1,0 +1,112 @@
+// The live window's captures: a snapshot at the input's full size (PNG) and a recording of the
+// preview in real time (video through ffmpeg, where the build has it).
+#include "live_app_class.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "media/picture_conversion.h"
+
+namespace live {
+namespace {
+
+// A file name in `directory` that does not exist yet: prefix-0001.ext, prefix-0002.ext...
+std::string freshName(const std::string& directory, const std::string& prefix, const std::string& extension) {
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::filesystem::path path = std::filesystem::path(directory) / (prefix + number + extension);
+        std::error_code ignored;
+        if (!std::filesystem::exists(path, ignored)) return path.string();
+    }
+}
+
+}  // namespace
+
+void LiveApp::snapshot() {
+    if (!plugin_ || !plugin_->running()) return;
+    // The same instance renders one frame at the input's size into a new target, then goes back.
+    std::string error;
+    const std::string path = freshName(options_.outputDir, "glintary-live-", ".png");
+    bool ok =
+        plugin_->resize(input_.width(), input_.height(), &error) && plugin_->process(inputTexture_.record(), &error);
+    if (ok) {
+        const host::HostFramebuffer& out = plugin_->output();
+        ok = tools::writePng(path, tools::unpremultiply(out.readRgbaF(), out.width(), out.height()), &error);
+    }
+    std::string back;
+    if (!plugin_->resize(previewWidth_, previewHeight_, &back) && ok) {
+        ok = false;
+        error = back;
+    }
+    haveOutput_ = false;
+    setStatus(ok ? "snapshot saved: " + path : "snapshot failed: " + error, !ok);
+}
+
+void LiveApp::toggleRecording() {
+#ifdef GLINTARY_TOOL_VIDEO
+    std::string error;
+    if (recorder_) {
+        const bool ok = recorder_->finish(&error);
+        recorder_.reset();
+        // The frame count lets a reader check the file's length against what was recorded.
+        setStatus(ok ? "recording saved: " + recordingPath_ + " (" + std::to_string(recordedFrames_) + " frames)"
+                     : "recording failed: " + error,
+                  !ok);
+        return;
+    }
+    recordingPath_ = freshName(options_.outputDir, "glintary-live-", ".mp4");
+    const tools::OutputFormat format = tools::outputFormatFor(recordingPath_);
+    const int width = format.evenSize ? previewWidth_ & ~1 : previewWidth_;
+    const int height = format.evenSize ? previewHeight_ & ~1 : previewHeight_;
+    recorder_ = std::make_unique<tools::VideoEncoder>();
+    if (!recorder_->start(recordingPath_, format, width, height, tools::FrameRate{25, 1}, &error)) {
+        recorder_.reset();
+        setStatus("cannot record: " + error, true);
+        return;
+    }
+    recordStart_ = std::chrono::steady_clock::now();
+    recordedFrames_ = 0;
+    setStatus("recording to " + recordingPath_ + " (R stops)", false);
+#else
+    setStatus("recording needs ffmpeg, which this build does not use", true);
+#endif
+}
+
+void LiveApp::recordFrame() {
+#ifdef GLINTARY_TOOL_VIDEO
+    if (!recorder_ || !haveOutput_) return;
+    // Real time at 25 frames per second: the frame on screen is written as often as it is due.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - recordStart_).count();
+    const long due = static_cast<long>(seconds * 25.0) + 1;
+    if (due <= recordedFrames_) return;
+    const host::HostFramebuffer& out = plugin_->output();
+    tools::Picture picture = tools::overBlack(out.readRgbaF(), out.width(), out.height());
+    const tools::OutputFormat format = tools::outputFormatFor(recordingPath_);
+    if (format.evenSize && (picture.width % 2 || picture.height % 2)) {
+        tools::Picture even;
+        even.width = picture.width & ~1;
+        even.height = picture.height & ~1;
+        even.rgba.resize(static_cast<std::size_t>(even.width) * even.height * 4);
+        for (int y = 0; y < even.height; ++y) std::copy_n(picture.pixel(0, y), even.width * 4, even.pixel(0, y));
+        picture = std::move(even);
+    }
+    std::string error;
+    for (; recordedFrames_ < due; ++recordedFrames_)
+        if (!recorder_->write(picture, &error)) {
+            recorder_.reset();
+            setStatus("recording stopped: " + error, true);
+            return;
+        }
+#endif
+}
+
+long LiveApp::recordingFrames() const {
+#ifdef GLINTARY_TOOL_VIDEO
+    if (recorder_) return recordedFrames_;
+#endif
+    return -1;
+}
+
+}  // namespace live

@@ -1,0 +1,171 @@
+// What the live window draws each frame: the parameter panel and the log beside the output view,
+// the toolbar above it, the status line, the open and save prompts, and the help.
+#include "live_app_class.h"
+
+#include <imgui_stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/log_sink.h"
+
+namespace live {
+namespace {
+
+const char* const kHelp =
+    "Space      pause / run\n"
+    ".          one frame while paused\n"
+    "S          snapshot at the input's full size (PNG)\n"
+    "R          start / stop recording the preview (video)\n"
+    "F          fullscreen\n"
+    "Ctrl+O     open a picture, video or preset\n"
+    "Ctrl+S     save the values as a preset\n"
+    "F1         this help\n"
+    "Esc, Ctrl+Q  quit\n"
+    "Double-click or right-click a control to reset it.\n"
+    "Drop a preset, picture or video onto the window to open it.";
+
+constexpr float kPanelWidth = 380.0f;
+
+}  // namespace
+
+void LiveApp::drawToolbar() {
+    if (ImGui::RadioButton("Fit", !viewOptions_.oneToOne)) viewOptions_.oneToOne = false;
+    layout_.addLastItem("Fit");
+    ImGui::SameLine();
+    if (ImGui::RadioButton("1:1", viewOptions_.oneToOne)) viewOptions_.oneToOne = true;
+    layout_.addLastItem("1:1");
+    ImGui::SameLine();
+    ImGui::Checkbox("Before/after", &viewOptions_.split);
+    layout_.addLastItem("Before/after");
+    ImGui::SameLine();
+    if (ImGui::Button(paused_ ? "Run" : "Pause")) paused_ = !paused_;
+    layout_.addLastItem("Pause");
+    ImGui::SameLine();
+    if (ImGui::Button("Step")) stepOnce_ = true;
+    layout_.addLastItem("Step");
+    ImGui::SameLine();
+    // Preview sizes up to the input's own size.
+    const std::string current = std::to_string(previewWidth_) + "x" + std::to_string(previewHeight_);
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::BeginCombo("Preview", current.c_str())) {
+        const int sizes[][2] = {{320, 180},  {640, 360},   {960, 540},
+                                {1280, 720}, {1920, 1080}, {input_.width(), input_.height()}};
+        for (const auto& s : sizes) {
+            if (s[0] > input_.width() && !(s[0] == 640 && s[1] == 360)) continue;
+            const std::string text = std::to_string(s[0]) + "x" + std::to_string(s[1]);
+            if (ImGui::Selectable(text.c_str(), text == current)) {
+                previewWidth_ = s[0];
+                previewHeight_ = s[1];
+                restartInstance();
+            }
+            layout_.addLastItem("Preview/" + text);
+        }
+        ImGui::EndCombo();
+    }
+    layout_.addLastItem("Preview");
+}
+
+void LiveApp::drawPrompts() {
+    if (prompt_ == Prompt::None) return;
+    const char* title = prompt_ == Prompt::Open ? "Open a picture, video or preset" : "Save the values as a preset";
+    if (promptFresh_) ImGui::OpenPopup(title);
+    bool open = true;
+    if (ImGui::BeginPopupModal(title, &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+        if (promptFresh_) ImGui::SetKeyboardFocusHere();
+        promptFresh_ = false;
+        ImGui::SetNextItemWidth(480);
+        const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
+        layout_.addLastItem("prompt/path");
+        const bool confirmed = ImGui::Button(prompt_ == Prompt::Open ? "Open" : "Save") || entered;
+        layout_.addLastItem("prompt/confirm");
+        ImGui::SameLine();
+        const bool cancelled = ImGui::Button("Cancel") || promptCancelled_;
+        promptCancelled_ = false;
+        if (confirmed) prompt_ == Prompt::Open ? openFile(promptPath_) : savePreset(promptPath_);
+        if (confirmed || cancelled) {
+            prompt_ = Prompt::None;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+    if (!open) prompt_ = Prompt::None;
+}
+
+void LiveApp::drawStatus() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const double gpu = plugin_ ? plugin_->gpuMilliseconds() : -1.0;
+    char rates[160];
+    // The call's wall time is what the plugin costs the host's thread; on a CPU driver the GPU
+    // time (the timer query) is most of the frame.
+    std::snprintf(rates, sizeof rates, "plugin %.1f ms a call, %.1f ms GPU | window %.0f frames/s%s%s", pluginMs_, gpu,
+                  io.Framerate, paused_ ? " | paused" : "",
+#ifdef GLINTARY_TOOL_VIDEO
+                  recorder_ ? " | recording" : ""
+#else
+                  ""
+#endif
+    );
+    ImGui::TextUnformatted(rates);
+    if (!status_.empty()) {
+        ImGui::SameLine();
+        ImGui::TextColored(statusError_ ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.9f, 0.7f, 1.0f), "| %s",
+                           status_.c_str());
+    }
+    layout_.addLastItem("status");
+}
+
+void LiveApp::drawHelp() {
+    if (!showHelp_) return;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(viewport->Size.x / 2, viewport->Size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.9f);
+    ImGui::Begin("Keys", &showHelp_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse);
+    ImGui::TextUnformatted(kHelp);
+    layout_.addLastItem("help");
+    ImGui::End();
+}
+
+void LiveApp::drawFrame() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::Begin("glintary live", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoSavedSettings);
+    const float statusHeight = ImGui::GetFrameHeightWithSpacing();
+    ImGui::BeginChild("panel", ImVec2(kPanelWidth, -statusHeight), true);
+    if (plugin_) {
+        ImGui::TextUnformatted(std::filesystem::path(watcher_.path().empty() ? plugin_->path() : watcher_.path())
+                                   .filename()
+                                   .string()
+                                   .c_str());
+        if (ImGui::Button("Reset all")) panel_.resetAll(*plugin_);
+        layout_.addLastItem("Reset all");
+        ImGui::PushItemWidth(-150);
+        panel_.draw(*plugin_, layout_, doubleClicked_);
+        ImGui::PopItemWidth();
+    } else {
+        ImGui::TextWrapped("No module loaded.");
+    }
+    if (ImGui::CollapsingHeader("Log")) {
+        for (const std::string& line : host::LogSink::lines()) ImGui::TextWrapped("%s", line.c_str());
+    }
+    ImGui::EndChild();
+    ImGui::SameLine();
+    ImGui::BeginChild("view", ImVec2(0, -statusHeight), false, ImGuiWindowFlags_NoScrollbar);
+    drawToolbar();
+    if (plugin_ && plugin_->running() && haveOutput_) {
+        ImVec2 min, max;
+        view_->draw(plugin_->output().texture(), plugin_->output().width(), plugin_->output().height(),
+                    inputTexture_.handle(), viewOptions_, &min, &max);
+        layout_.add("output", min.x, min.y, max.x - min.x, max.y - min.y);
+    }
+    ImGui::EndChild();
+    drawStatus();
+    ImGui::End();
+    drawPrompts();
+    drawHelp();
+}
+
+}  // namespace live

@@ -1,0 +1,137 @@
+// What the live window shows: the module (loaded again under --watch, values carried over), the
+// input picture, video or camera, and presets; each outcome on the status line.
+#include "live_app_class.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "media/media_kind.h"
+#include "presets/preset.h"
+
+namespace live {
+
+void LiveApp::setStatus(const std::string& line, bool error) {
+    status_ = line;
+    statusError_ = error;
+    std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
+}
+
+void LiveApp::loadModule(const std::string& path, bool keepValues) {
+    std::string error;
+    const bool checkContract =
+#ifndef NDEBUG
+        true;
+#else
+        options_.checkContract;
+#endif
+    std::unique_ptr<WindowPlugin> next = WindowPlugin::load(path, *context_, gl_, checkContract, &error);
+    if (!next) {
+        setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
+        return;
+    }
+    // Values carry over by name (text for text parameters, numbers for the rest).
+    std::vector<tools::Assignment> carried;
+    if (keepValues && plugin_) {
+        const std::vector<tools::Assignment> old = plugin_->values();
+        for (const tools::Parameter& p : plugin_->table()) {
+            if (!p.name) continue;
+            std::string ignored;
+            const tools::Parameter* match = tools::findParameter(*p.name, next->table(), &ignored);
+            if (match == nullptr || tools::isTextType(match->type) != tools::isTextType(p.type)) continue;
+            tools::Assignment a = old[&p - plugin_->table().data()];
+            a.index = match->index;
+            carried.push_back(a);
+        }
+    }
+    plugin_.reset();  // the old instance and module go before the new instance starts
+    plugin_ = std::move(next);
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window_, &width, &height);
+    plugin_->setWindowViewport(width, height);
+    if (!plugin_->start(previewWidth_, previewHeight_, &error)) {
+        setStatus(error, true);
+        return;
+    }
+    plugin_->apply(carried);
+    haveOutput_ = false;
+    if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
+}
+
+void LiveApp::openInput(const std::string& path) {
+    std::string error;
+    if (!input_.open(path, previewWidth_, previewHeight_, &error))
+        setStatus(error, true);
+    else if (!path.empty())
+        setStatus("input: " + path, false);
+    makeInputTexture();
+}
+
+void LiveApp::openCamera(const std::string& device) {
+    std::string error;
+    if (!input_.openCamera(device, previewWidth_, previewHeight_, &error))
+        setStatus(error, true);
+    else
+        setStatus("camera: " + device, false);
+    makeInputTexture();
+}
+
+void LiveApp::makeInputTexture() {
+    std::string error;
+    inputTexture_.release();
+    if (!inputTexture_.create(gl_, input_.width(), input_.height(), input_.width(), input_.height(), GL_RGBA8, nullptr,
+                              GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
+        setStatus(error, true);
+}
+
+void LiveApp::uploadFrame() {
+    if (!input_.take(&frame_)) return;
+    if (frame_.width != input_.width() || frame_.height != input_.height()) return;
+    const std::size_t row = static_cast<std::size_t>(frame_.width) * 4;
+    flipped_.resize(frame_.rgba.size());
+    for (int y = 0; y < frame_.height; ++y)  // pictures hold the top row first, GL the bottom row
+        std::copy_n(&frame_.rgba[y * row], row, &flipped_[(frame_.height - 1 - y) * row]);
+    gl_.ActiveTexture(GL_TEXTURE0);                          // the unit ImGui's backend also uses
+    gl_.BindTexture(GL_TEXTURE_2D, inputTexture_.handle());  // the upload's target
+    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
+    gl_.BindTexture(GL_TEXTURE_2D, 0);  // nothing bound, as the plugin expects
+}
+
+void LiveApp::applyPreset(const std::string& path) {
+    if (!plugin_) return;
+    std::vector<tools::Assignment> assignments;
+    std::string error;
+    if (!tools::loadPreset(path, plugin_->table(), &assignments, &error)) {
+        setStatus(error, true);
+        return;
+    }
+    plugin_->apply(assignments);
+    options_.preset = path;
+    setStatus("preset applied: " + path, false);
+}
+
+void LiveApp::savePreset(const std::string& path) {
+    if (!plugin_) return;
+    std::string error;
+    if (tools::savePreset(path, plugin_->table(), plugin_->values(), &error)) {
+        options_.preset = path;
+        setStatus("preset saved: " + path, false);
+    } else {
+        setStatus(error, true);
+    }
+}
+
+void LiveApp::openFile(const std::string& path) {
+    if (tools::extensionOf(path) == "json")
+        applyPreset(path);
+    else
+        openInput(path);
+}
+
+void LiveApp::restartInstance() {
+    if (!plugin_) return;
+    std::string error;
+    if (!plugin_->resize(previewWidth_, previewHeight_, &error)) setStatus(error, true);
+    haveOutput_ = false;
+}
+
+}  // namespace live

@@ -1,0 +1,153 @@
+#include "presets/parameter_assignment.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace tools {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    std::size_t begin = s.find_first_not_of(" \t");
+    std::size_t end = s.find_last_not_of(" \t");
+    return begin == std::string::npos ? std::string() : s.substr(begin, end - begin + 1);
+}
+
+// Edit distance between two names, for suggesting what the user may have meant.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string closestNames(const std::string& wanted, const std::vector<Parameter>& table) {
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    for (const Parameter& p : table)
+        if (p.name) ranked.emplace_back(editDistance(lower(wanted), lower(*p.name)), *p.name);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::string list;
+    for (std::size_t i = 0; i < ranked.size() && i < 3; ++i) list += (i ? ", \"" : "\"") + ranked[i].second + "\"";
+    return list;
+}
+
+bool parseNumber(const std::string& text, float* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(parsed)) return false;
+    *value = static_cast<float>(parsed);
+    return std::isfinite(*value);
+}
+
+bool parseHexColour(const std::string& text, float rgb[3]) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    for (int c = 0; c < 3; ++c) {
+        const std::string pair = text.substr(1 + 2 * c, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+            return false;
+        rgb[c] = static_cast<float>(std::strtol(pair.c_str(), nullptr, 16)) / 255.0f;
+    }
+    return true;
+}
+
+std::string formatNumber(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+}  // namespace
+
+bool resolveAssignment(const std::string& assignment, const std::vector<Parameter>& table, std::vector<Assignment>* out,
+                       std::string* error) {
+    const std::size_t equals = assignment.find('=');
+    if (equals == std::string::npos) {
+        *error = "--set needs NAME=VALUE, got '" + assignment + "'";
+        return false;
+    }
+    return resolveValue(assignment.substr(0, equals), assignment.substr(equals + 1), table, out, error);
+}
+
+const Parameter* findParameter(const std::string& rawName, const std::vector<Parameter>& table, std::string* error) {
+    const std::string name = trim(rawName);
+    for (const Parameter& p : table)
+        if (p.name && lower(*p.name) == lower(name)) return &p;
+    *error = "unknown parameter '" + name + "'; closest: " + closestNames(name, table);
+    return nullptr;
+}
+
+bool resolveValue(const std::string& rawName, const std::string& rawValue, const std::vector<Parameter>& table,
+                  std::vector<Assignment>* out, std::string* error) {
+    const std::string value = trim(rawValue);
+    const Parameter* found = findParameter(rawName, table, error);
+    if (found == nullptr) return false;
+    const Parameter& p = *found;
+    const std::string& shown = *p.name;
+
+    if (isTextType(p.type)) {
+        out->push_back(Assignment{p.index, true, 0.0f, value});
+        return true;
+    }
+
+    if (p.type == FF_TYPE_OPTION) {
+        for (const Option& option : p.options)
+            if (option.value && lower(option.name) == lower(value)) {
+                out->push_back(Assignment{p.index, false, *option.value, {}});
+                return true;
+            }
+        float number = 0.0f;
+        if (parseNumber(value, &number)) {
+            for (const Option& option : p.options)
+                if (option.value && *option.value == number) {
+                    out->push_back(Assignment{p.index, false, number, {}});
+                    return true;
+                }
+        }
+        std::string labels;
+        for (const Option& option : p.options) labels += (labels.empty() ? "\"" : ", \"") + option.name + "\"";
+        *error = "unknown option '" + value + "' for \"" + shown + "\"; choose one of " + labels;
+        return false;
+    }
+
+    // A colour control is its red entry followed by green and blue.
+    float rgb[3];
+    if (p.type == FF_TYPE_RED && parseHexColour(value, rgb)) {
+        for (uint32_t c = 0; c < 3; ++c) out->push_back(Assignment{p.index + c, false, rgb[c], {}});
+        return true;
+    }
+
+    float number = 0.0f;
+    if (!parseNumber(value, &number)) {
+        *error = "\"" + shown + "\" takes a number" + std::string(p.type == FF_TYPE_RED ? " or #rrggbb" : "") +
+                 ", got '" + value + "'";
+        return false;
+    }
+    if (p.min && p.max && (number < *p.min || number > *p.max)) {
+        *error = "\"" + shown + "\" = " + value + " is outside its range " + formatNumber(*p.min) + " to " +
+                 formatNumber(*p.max);
+        return false;
+    }
+    out->push_back(Assignment{p.index, false, number, {}});
+    return true;
+}
+
+}  // namespace tools

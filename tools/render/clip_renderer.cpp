@@ -1,0 +1,92 @@
+#include "render/clip_renderer.h"
+
+#include <algorithm>
+
+#include "media/picture_conversion.h"
+
+namespace tools {
+
+bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int outputHeight,
+                         const std::vector<Assignment>& assignments, std::string* error) {
+    end();
+    if (!texture_.create(session_.gl(), inputWidth, inputHeight, inputWidth, inputHeight, GL_RGBA8, nullptr, GL_LINEAR,
+                         GL_CLAMP_TO_EDGE, error))
+        return false;
+    instance_ = session_.instantiate(outputWidth, outputHeight, GL_RGBA32F);
+    if (instance_ == nullptr) {
+        *error = "the plugin could not create an instance (" + session_.lastError() + ")";
+        end();
+        return false;
+    }
+    inputWidth_ = inputWidth;
+    inputHeight_ = inputHeight;
+    outputWidth_ = outputWidth;
+    outputHeight_ = outputHeight;
+    for (const Assignment& a : assignments) {
+        const FFResult set = a.isText ? session_.plugin().setParameterText(instance_, a.index, a.text.c_str())
+                                      : session_.plugin().setParameterFloat(instance_, a.index, a.value);
+        if (set != FF_SUCCESS) {
+            *error = "the plugin refused the value of parameter " + std::to_string(a.index);
+            end();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ClipRenderer::upload(const Picture& frame, std::string* error) {
+    if (frame.width != inputWidth_ || frame.height != inputHeight_) {
+        *error = "an input frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + " where " +
+                 std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " was expected";
+        return false;
+    }
+    // Pictures hold the top row first; GL textures the bottom row first.
+    const std::size_t row = static_cast<std::size_t>(frame.width) * 4;
+    flipped_.resize(frame.rgba.size());
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(&frame.rgba[y * row], row, &flipped_[(frame.height - 1 - y) * row]);
+    const host::GlApi& gl = session_.gl();
+    gl.ActiveTexture(GL_TEXTURE0);                     // the unit the context contract leaves active
+    gl.BindTexture(GL_TEXTURE_2D, texture_.handle());  // the upload's target
+    // RGBA8 rows are whole multiples of 4 bytes, so the default unpack alignment of 4 fits any width.
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
+    gl.BindTexture(GL_TEXTURE_2D, 0);  // a plugin is handed the context with no texture bound
+    return true;
+}
+
+bool ClipRenderer::process(std::string* error) {
+    const FFGLTexture record = texture_.record();
+    if (session_.processFrame(instance_, &record) != FF_SUCCESS) {
+        *error = "the plugin failed to process the frame";
+        return false;
+    }
+    return true;
+}
+
+Picture ClipRenderer::read(OutputAlpha alpha) const {
+    const std::vector<float> rgba = session_.output(instance_).readRgbaF();
+    return alpha == OutputAlpha::Straight ? unpremultiply(rgba, outputWidth_, outputHeight_)
+                                          : overBlack(rgba, outputWidth_, outputHeight_);
+}
+
+std::vector<Assignment> ClipRenderer::values(const std::vector<Parameter>& table) const {
+    std::vector<Assignment> out;
+    for (const Parameter& p : table) {
+        const FFMixed value = session_.plugin().getParameter(instance_, p.index);
+        if (isTextType(p.type)) {
+            const OptionalText t = text(static_cast<const char*>(value.PointerValue));
+            out.push_back(Assignment{p.index, true, 0.0f, t.value_or("")});
+        } else {
+            out.push_back(Assignment{p.index, false, ffToFloat(value), {}});
+        }
+    }
+    return out;
+}
+
+void ClipRenderer::end() {
+    if (instance_ != nullptr) session_.deinstantiate(instance_);
+    instance_ = nullptr;
+    texture_.release();
+}
+
+}  // namespace tools
