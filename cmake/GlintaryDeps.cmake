@@ -4,6 +4,7 @@
 # it gets a folder of its own holding copies of just those two libraries.
 function(glintary_header_only_libraries)
   add_library(glintary_header_libs INTERFACE)
+  add_library(glintary::header_libs ALIAS glintary_header_libs)
   if(WIN32)
     set(dir ${CMAKE_BINARY_DIR}/header-only-include)
     foreach(lib CLI nlohmann)

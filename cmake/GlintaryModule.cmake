@@ -2,16 +2,19 @@
 #
 # A loadable FFGL module built on our layer and framework: no "lib" prefix, GLEW inside, and
 # exactly plugMain and SetLogCallback exported (or the symbols of EXPORTS_MAP, for test modules
-# with extra test-only entry points).
+# with extra test-only entry points). LIBRARIES: what its sources use above the framework (e.g.
+# glintary::effect). TEST_SEAMS: the framework's clock and loader with the test seams.
 function(glintary_add_module target)
   cmake_parse_arguments(ARG "TEST_SEAMS" "OUTPUT_NAME;EXPORTS_MAP" "SOURCES;LIBRARIES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
   if(ARG_TEST_SEAMS)
-    set(platform fx_platform_seams)
-  else()
-    set(platform fx_platform)
+    set_target_properties(${target} PROPERTIES GLINTARY_TEST_SEAMS ON)  # the framework's seams build
   endif()
-  target_link_libraries(${target} PRIVATE ffgl_sdk fx_framework ${platform} ${ARG_LIBRARIES} glew_static)
+  # The FFGL layer whole (the WHOLE_ARCHIVE link feature): nothing inside the module calls its
+  # exported entry points. It comes in through the framework and the log; naming it here as well
+  # would put its objects in twice, so the override gives that one appearance the feature.
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} glintary::framework)
+  set_target_properties(${target} PROPERTIES LINK_LIBRARY_OVERRIDE_glintary_ffgl WHOLE_ARCHIVE)
   if(NOT ARG_EXPORTS_MAP)
     set(ARG_EXPORTS_MAP ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/module_exports.map)
   endif()

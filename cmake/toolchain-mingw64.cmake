@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 toolchain (g++-mingw-w64-x86-64-posix).
-#   cmake -S tests/windows -B build-win -G Ninja --toolchain "$PWD/cmake/toolchain-mingw64.cmake" \
+#   cmake -S . -B build-win -G Ninja --toolchain "$PWD/cmake/toolchain-mingw64.cmake" \
 #         -DGLINTARY_GLEW_SOURCE_DIR=<unpacked GLEW source package>
 # scripts/build-windows.sh does this, and fetches the GLEW sources the build needs.
 set(CMAKE_SYSTEM_NAME Windows)

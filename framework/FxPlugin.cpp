@@ -7,7 +7,7 @@
 #include "framework/Clock.h"
 #include "framework/GlLoader.h"
 #include "framework/GlState.h"
-#include "framework/Log.h"
+#include "log/Log.h"
 
 namespace fx {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "framework/Log.h"
 #include "framework/TestSeams.h"
+#include "log/Log.h"
 
 namespace fx {
 namespace {

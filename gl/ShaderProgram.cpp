@@ -1,6 +1,6 @@
 #include "gl/ShaderProgram.h"
 
-#include "framework/Log.h"
+#include "log/Log.h"
 
 namespace fx {
 

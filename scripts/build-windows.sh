@@ -96,7 +96,7 @@ glew_src=$(debian_source glew src/glew.c)
 glfw_src=$(debian_source glfw3 src/win32_window.c)
 imgui_src=$(debian_source imgui backends/imgui_impl_opengl3.cpp)
 
-cmake -S "$root/tests/windows" -B "$dir" -G Ninja --toolchain "$root/cmake/toolchain-mingw64.cmake" \
+cmake -S "$root" -B "$dir" -G Ninja --toolchain "$root/cmake/toolchain-mingw64.cmake" \
   -DGLINTARY_GLEW_SOURCE_DIR="$glew_src" -DGLINTARY_GLFW_SOURCE_DIR="$glfw_src" \
   -DGLINTARY_IMGUI_SOURCE_DIR="$imgui_src" "$@"
 cmake --build "$dir" -j "$(nproc)"

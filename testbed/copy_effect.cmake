@@ -15,7 +15,7 @@ function(copy_effect_module target)
     OUTPUT_NAME ${target}
     ${seams}
     SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/copy_effect.cpp
-    LIBRARIES glintary_shaders fx_gl)
+    LIBRARIES glintary::shaders glintary::gl)
   target_compile_definitions(${target} PRIVATE
     "COPY_EFFECT_ID=\"${ARG_ID}\"" "COPY_EFFECT_NAME=\"${ARG_NAME}\"")
   foreach(option GAIN CHATTY RUNTIME_SWITCHES)

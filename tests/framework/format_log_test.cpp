@@ -6,7 +6,7 @@
 
 #include "ffgl/FFGLTypes.h"
 #include "framework/Format.h"
-#include "framework/Log.h"
+#include "log/Log.h"
 
 extern "C" void SetLogCallback(FFLogFn log);
 

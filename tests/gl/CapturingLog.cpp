@@ -1,6 +1,6 @@
 // fx::logf for the GL toolkit test executable: formats exactly as the plugin's host log does
 // (one line of at most 1023 characters) and keeps the line instead of handing it to a host.
-#include "framework/Log.h"
+#include "log/Log.h"
 #include "tests/gl/LogCapture.h"
 
 #include <cstdio>

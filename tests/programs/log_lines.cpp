@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/Log.h"
+#include "log/Log.h"
 #include "tests/programs/gpu_program.h"
 
 namespace progtest {
