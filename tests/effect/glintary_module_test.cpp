@@ -10,50 +10,32 @@
 #include "effect/GlintaryParameters.h"
 #include "host/host_session.h"
 #include "host/log_sink.h"
+#include "tests/support/parameter_entries.h"
 
 namespace {
 
-// One FFGL parameter as the effect's table declares it; a colour control gives three.
-struct ParamRow {
-    std::string name;
-    uint32_t type;
-    float min, max, defaultValue;
-    const char* group;
-    std::vector<std::string> labels;
-};
+using test_support::ParameterEntry;
 
-// The host's view of glintary::kControls, in host index order: every entry the table implies.
-std::vector<ParamRow> expectedParameters() {
-    std::vector<ParamRow> rows;
-    for (const glintary::Control& c : glintary::kControls) {
-        switch (c.kind) {
-        case glintary::ControlKind::Float:
-            rows.push_back({c.name, FF_TYPE_STANDARD, c.minimum, c.maximum, c.defaults[0], c.group, {}});
-            break;
-        case glintary::ControlKind::Option:
-            rows.push_back({c.name, FF_TYPE_OPTION, c.minimum, c.maximum, c.defaults[0], c.group,
-                            std::vector<std::string>(c.labels.names, c.labels.names + c.labels.count)});
-            break;
-        case glintary::ControlKind::Color: {
-            const std::string names[3] = {c.name, std::string(c.name) + "_green", std::string(c.name) + "_blue"};
-            const uint32_t types[3] = {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE};
-            for (int k = 0; k < 3; ++k)
-                rows.push_back({names[k], types[k], c.minimum, c.maximum, c.defaults[k], c.group, {}});
-            break;
-        }
-        }
+uint32_t ffglType(const ParameterEntry& entry) {
+    switch (entry.control->kind) {
+    case glintary::ControlKind::Option: return FF_TYPE_OPTION;
+    case glintary::ControlKind::Color: {
+        const uint32_t types[3] = {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE};
+        return types[entry.component];
     }
-    return rows;
+    case glintary::ControlKind::Float: break;
+    }
+    return FF_TYPE_STANDARD;
 }
 
 // The registry's display text of a value in range: an option's element as an integer, every
 // float here (all ranges lie below 10) with two decimals.
-std::string displayOf(const ParamRow& row) {
+std::string displayOf(const ParameterEntry& entry) {
     char text[32];
-    if (row.type == FF_TYPE_OPTION)
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(row.defaultValue));
+    if (entry.control->kind == glintary::ControlKind::Option)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(entry.defaultValue()));
     else
-        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(row.defaultValue));
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(entry.defaultValue()));
     return text;
 }
 
@@ -96,40 +78,42 @@ TEST_F(GlintaryModule, Identity) {
 }
 
 TEST_F(GlintaryModule, ThirtyTwoParametersAsDeclared) {
-    const std::vector<ParamRow> rows = expectedParameters();
-    ASSERT_EQ(rows.size(), 32u) << "26 controls, three of them colours";
-    ASSERT_EQ(plugin().numParameters(), rows.size());
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        const ParamRow& row = rows[i];
-        SCOPED_TRACE(std::to_string(i) + " " + row.name);
-        if (row.type != FF_TYPE_GREEN && row.type != FF_TYPE_BLUE) {
-            EXPECT_EQ(glintary::parameterIndex(row.name), static_cast<int32_t>(i)) << "lookup by name";
+    const std::vector<ParameterEntry> entries = test_support::parameterEntries();
+    ASSERT_EQ(entries.size(), 32u) << "26 controls, three of them colours";
+    ASSERT_EQ(plugin().numParameters(), entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const ParameterEntry& entry = entries[i];
+        const glintary::Control& control = *entry.control;
+        SCOPED_TRACE(std::to_string(i) + " " + entry.name);
+        if (entry.component == 0) {
+            EXPECT_EQ(glintary::parameterIndex(control.name), static_cast<int32_t>(i)) << "lookup by name";
         }
         ASSERT_NE(plugin().parameterName(i), nullptr);
-        EXPECT_EQ(plugin().parameterName(i), row.name);
-        EXPECT_EQ(plugin().parameterType(i), row.type);
-        EXPECT_EQ(ffToFloat(plugin().parameterDefault(i)), row.defaultValue);
+        EXPECT_EQ(plugin().parameterName(i), entry.name);
+        EXPECT_EQ(plugin().parameterType(i), ffglType(entry));
+        EXPECT_EQ(ffToFloat(plugin().parameterDefault(i)), entry.defaultValue());
         float min = -1, max = -1;
         ASSERT_EQ(plugin().range(i, &min, &max), FF_SUCCESS);
-        EXPECT_EQ(min, row.min);
-        EXPECT_EQ(max, row.max);
-        EXPECT_EQ(plugin().parameterGroup(i), row.group);
-        EXPECT_EQ(plugin().numElements(i), row.labels.empty() ? 1u : row.labels.size());
-        for (uint32_t e = 0; e < row.labels.size(); ++e) {
-            EXPECT_STREQ(plugin().elementName(i, e), row.labels[e].c_str());
+        EXPECT_EQ(min, control.minimum);
+        EXPECT_EQ(max, control.maximum);
+        EXPECT_EQ(plugin().parameterGroup(i), control.group);
+        const std::vector<std::string> labels = entry.labels();
+        EXPECT_EQ(plugin().numElements(i), labels.empty() ? 1u : labels.size());
+        for (uint32_t e = 0; e < labels.size(); ++e) {
+            EXPECT_STREQ(plugin().elementName(i, e), labels[e].c_str());
             EXPECT_EQ(ffToFloat(plugin().elementValue(i, e)), static_cast<float>(e));
         }
     }
-    EXPECT_EQ(plugin().parameterName(static_cast<uint32_t>(rows.size())), nullptr);
+    EXPECT_EQ(plugin().parameterName(static_cast<uint32_t>(entries.size())), nullptr);
 }
 
 TEST_F(GlintaryModule, NewInstanceHoldsEveryDefaultAndDisplaysIt) {
     void* instance = session->instantiate(64, 36);
     ASSERT_NE(instance, nullptr) << session->lastError();
-    const std::vector<ParamRow> rows = expectedParameters();
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(ffToFloat(plugin().getParameter(instance, i)), rows[i].defaultValue) << rows[i].name;
-        EXPECT_EQ(plugin().parameterDisplay(instance, i), displayOf(rows[i])) << rows[i].name;
+    const std::vector<ParameterEntry> entries = test_support::parameterEntries();
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(ffToFloat(plugin().getParameter(instance, i)), entries[i].defaultValue()) << entries[i].name;
+        EXPECT_EQ(plugin().parameterDisplay(instance, i), displayOf(entries[i])) << entries[i].name;
     }
     // Worked examples of the display rule, then a value beyond the declared range: kept as sent
     // and displayed by magnitude.
