@@ -44,8 +44,8 @@ struct Control {
 
 namespace labels {
 inline constexpr const char* kDotShape[] = {"Square", "Round", "Diamond", "Plus"};
-inline constexpr const char* kPalette[] = {"Night Blue", "Rose", "Galaxy",  "Gold",    "Silver",
-                                           "Original",   "Ice",  "Ember",   "Rainbow", "Custom"};
+inline constexpr const char* kPalette[] = {"Night Blue", "Rose", "Galaxy", "Gold",    "Silver",
+                                           "Original",   "Ice",  "Ember",  "Rainbow", "Custom"};
 inline constexpr const char* kSparkleColor[] = {"Palette", "White", "Gold", "Random"};
 inline constexpr const char* kAlpha[] = {"Follow Input", "Dots Only"};
 }  // namespace labels
