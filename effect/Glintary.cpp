@@ -46,7 +46,6 @@ Glintary::~Glintary() = default;  // GL objects are released by releaseGL while 
 
 bool Glintary::buildPrograms() {
     const std::string prefix = std::string(glintary::kVersionLine) + fx::kGlslLibrary;
-    // Every uniform a frame sets on each program: the frame's own, then those the controls feed.
     struct Build {
         fx::ShaderProgram& program;
         const char* body;
@@ -67,7 +66,8 @@ bool Glintary::buildPrograms() {
 }
 
 void Glintary::lookUpFrameUniforms() {
-    // A missing uniform is logged but does not fail the build: the pass still draws without it.
+    // Every uniform a frame sets on each program: the frame's own, then those the controls feed.
+    // A missing one is logged but does not fail the build: the pass still draws without it.
     auto require = [](fx::ShaderProgram& program, std::initializer_list<const char*> names) {
         for (const char* name : names) program.requireUniform(name);
     };
