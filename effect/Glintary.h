@@ -2,8 +2,11 @@
 // sparkles, rim light, bloom, light rays and a halo.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "effect/GlintaryParameters.h"
 #include "framework/FxPlugin.h"
 #include "gl/RenderTarget.h"
 #include "gl/ShaderProgram.h"
@@ -17,16 +20,9 @@ public:
     void releaseGL() override;
     void renderFrame() override;
 
-    // FFGL indices handed out by the registry, in declaration order. Colour controls keep the
-    // index of their red entry; green and blue follow.
-    struct Params {
-        int32_t dotSize, dotShape, gap, brightness, contrast, threshold, darkDots;
-        int32_t palette, colorA, colorB, hueShift;
-        int32_t sparkles, sparkleSize, twinkleSpeed, sparkleColor;
-        int32_t bloom, rimLight, rimColor, lightRays, raysX, raysY, haloRing, haloSize, haloY;
-        int32_t mixOriginal, alpha;
-    };
-    const Params& params() const { return params_; }
+    // FFGL index the registry handed out for the control in row `row` of glintary::kControls
+    // (for a colour, the index of its red entry; green and blue follow).
+    int32_t parameterIndexOf(std::size_t row) const { return indices_[row]; }
 
     // Programs and targets, visible to in-process tests that read back what a frame left there.
     fx::ShaderProgram cellProgram;
@@ -44,6 +40,14 @@ private:
     void renderGlow(bool withRays);
     void runCellPass(float cellSize, int32_t cols, int32_t rows);
     void runFinalComposite(float cellSize, int32_t cols, int32_t rows, bool glowRan, bool raysRan);
+    // Fills the programs' uniform caches with every uniform a frame sets, logging any a linked
+    // program lacks, so no frame asks GL for a location.
+    void lookUpFrameUniforms();
+    // Hands every control whose feed is a whole final-program uniform to that uniform.
+    void setControlUniforms();
 
-    Params params_{};
+    // The value of the control in `row`; `component` 1 and 2 are a colour's green and blue.
+    float controlValue(std::size_t row, int32_t component = 0) const { return valueAt(indices_[row] + component); }
+
+    std::array<int32_t, glintary::kControlCount> indices_{};
 };

@@ -3,6 +3,8 @@
 // most 480 pixels wide, so their cost stays flat on large outputs.
 #include <GL/glew.h>
 
+#include <cstddef>
+
 #include "effect/FrameGeometry.h"
 #include "effect/Glintary.h"
 #include "effect/UniformUpload.h"
@@ -12,6 +14,8 @@ namespace {
 constexpr float kBrightPassThreshold = 0.68f;
 constexpr float kNoThreshold = -1.0f;
 constexpr float kRaysLength = 0.85f;
+constexpr std::size_t kRaysX = glintary::controlRow("Rays X");
+constexpr std::size_t kRaysY = glintary::controlRow("Rays Y");
 
 }  // namespace
 
@@ -71,7 +75,7 @@ void Glintary::renderGlow(bool withRays) {
     setUniform(raysProgram, "uRes", gw, gh);
     raysProgram.bindTexture("uSrc", 0, bloomTarget.texture.id);
     // "Rays Y" counts from the top; texture coordinates count upwards.
-    setUniform(raysProgram, "uCenter", valueAt(params_.raysX), 1.0f - valueAt(params_.raysY));
+    setUniform(raysProgram, "uCenter", controlValue(kRaysX), 1.0f - controlValue(kRaysY));
     setUniform(raysProgram, "uLen", kRaysLength);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }

@@ -4,6 +4,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "effect/FrameGeometry.h"
 #include "effect/Glintary.h"
@@ -23,20 +24,27 @@ constexpr float kValueBand = 1.0e6f;
 
 float withinBand(float value) { return std::fmin(std::fmax(value, -kValueBand), kValueBand); }
 
+// The controls a frame reads itself; the others reach the final program through the table.
+constexpr std::size_t kDotSize = glintary::controlRow("Dot Size");
+constexpr std::size_t kBloom = glintary::controlRow("Bloom");
+constexpr std::size_t kLightRays = glintary::controlRow("Light Rays");
+constexpr std::size_t kHaloSize = glintary::controlRow("Halo Size");
+constexpr std::size_t kHaloY = glintary::controlRow("Halo Y");
+
 }  // namespace
 
 void Glintary::renderFrame() {
     if (inputTexture == 0) return;  // nothing to show; the host's framebuffer keeps its content
 
-    const float c = glintary::cellSize(valueAt(params_.dotSize), outputHeight);
+    const float c = glintary::cellSize(controlValue(kDotSize), outputHeight);
     const glintary::GridSize grid = glintary::cellGrid(outputWidth, outputHeight, c);
     const bool cellMapUsable = cellMap.ensure(grid.cols, grid.rows, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE);
     if (!cellMapUsable) return;  // logged and released; the host's framebuffer keeps its content
 
     runCellPass(c, grid.cols, grid.rows);
 
-    const bool glowRan = valueAt(params_.bloom) > 0.0f || valueAt(params_.lightRays) > 0.0f;
-    const bool raysRan = glowRan && valueAt(params_.lightRays) > 0.0f;
+    const bool glowRan = controlValue(kBloom) > 0.0f || controlValue(kLightRays) > 0.0f;
+    const bool raysRan = glowRan && controlValue(kLightRays) > 0.0f;
     if (glowRan) renderGlow(raysRan);
 
     runFinalComposite(c, grid.cols, grid.rows, glowRan, raysRan);
@@ -59,8 +67,6 @@ void Glintary::runCellPass(float c, int32_t cols, int32_t rows) {
 }
 
 void Glintary::runFinalComposite(float c, int32_t cols, int32_t rows, bool glowRan, bool raysRan) {
-    const Params& p = params_;
-    auto value = [this](int32_t index) { return withinBand(valueAt(index)); };
     glBindVertexArray(0);
     glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
     glViewport(0, 0, outputWidth, outputHeight);  // origin 0, 0: the whole host target
@@ -74,32 +80,32 @@ void Glintary::runFinalComposite(float c, int32_t cols, int32_t rows, bool glowR
     setUniform(finalProgram, "uMaxUV", inputMaxU, inputMaxV);
     setUniform(finalProgram, "uCellPx", c, c);
     setUniform(finalProgram, "uCells_", cols, rows);
-    setUniform(finalProgram, "uShape", glintary::optionToInt(valueAt(p.dotShape)));
-    setUniform(finalProgram, "uGap", value(p.gap));
-    setUniform(finalProgram, "uBright", value(p.brightness));
-    setUniform(finalProgram, "uContrast", value(p.contrast));
-    setUniform(finalProgram, "uThresh", value(p.threshold));
-    setUniform(finalProgram, "uDark", value(p.darkDots));
-    setUniform(finalProgram, "uPalette", glintary::optionToInt(valueAt(p.palette)));
-    setUniform(finalProgram, "uColA", value(p.colorA), value(p.colorA + 1), value(p.colorA + 2));
-    setUniform(finalProgram, "uColB", value(p.colorB), value(p.colorB + 1), value(p.colorB + 2));
-    setUniform(finalProgram, "uHue", value(p.hueShift));
-    setUniform(finalProgram, "uSparkle", value(p.sparkles));
-    setUniform(finalProgram, "uSparkSize", value(p.sparkleSize));
-    setUniform(finalProgram, "uTwinkle", value(p.twinkleSpeed));
-    setUniform(finalProgram, "uSparkColor", glintary::optionToInt(valueAt(p.sparkleColor)));
-    setUniform(finalProgram, "uBloomAmt", value(p.bloom));
-    setUniform(finalProgram, "uRim", value(p.rimLight));
-    setUniform(finalProgram, "uRimCol", value(p.rimColor), value(p.rimColor + 1), value(p.rimColor + 2));
-    setUniform(finalProgram, "uRaysAmt", value(p.lightRays));
-    setUniform(finalProgram, "uHalo", value(p.haloRing));
-    setUniform(finalProgram, "uHaloP", 0.5f, value(p.haloY), value(p.haloSize));  // centred horizontally
-    setUniform(finalProgram, "uMix", value(p.mixOriginal));
-    setUniform(finalProgram, "uAlphaMode", glintary::optionToInt(valueAt(p.alpha)));
+    setControlUniforms();
+    setUniform(finalProgram, "uHaloP", 0.5f, withinBand(controlValue(kHaloY)),
+               withinBand(controlValue(kHaloSize)));  // centred horizontally
     setUniform(finalProgram, "uTime", glintary::uniformTime(time));
 
     drawFullscreen(finalProgram);
 
     for (GLuint unit : {3u, 2u, 1u, 0u}) fx::unbindTexture(unit);
     glUseProgram(0);
+}
+
+void Glintary::setControlUniforms() {
+    for (std::size_t row = 0; row < glintary::kControlCount; ++row) {
+        const glintary::Control& control = glintary::kControls[row];
+        if (control.feed != glintary::Feed::FinalUniform) continue;
+        switch (control.kind) {
+        case glintary::ControlKind::Float:
+            setUniform(finalProgram, control.uniform, withinBand(controlValue(row)));
+            break;
+        case glintary::ControlKind::Option:
+            setUniform(finalProgram, control.uniform, glintary::optionToInt(controlValue(row)));
+            break;
+        case glintary::ControlKind::Color:
+            setUniform(finalProgram, control.uniform, withinBand(controlValue(row, 0)),
+                       withinBand(controlValue(row, 1)), withinBand(controlValue(row, 2)));
+            break;
+        }
+    }
 }

@@ -95,6 +95,15 @@ GLint ShaderProgram::uniformLocation(const char* uniformName) {
     return location;
 }
 
+bool ShaderProgram::requireUniform(const char* uniformName) {
+    if (id == 0) return false;
+    auto cached = uniforms.find(uniformName);
+    if (cached != uniforms.end()) return cached->second >= 0;  // already looked up, and reported, since the link
+    const GLint location = uniformLocation(uniformName);
+    if (location < 0) logf("Ovrin program '%s' has no uniform '%s'", name.c_str(), uniformName);
+    return location >= 0;
+}
+
 void ShaderProgram::bindTexture(const char* samplerName, GLuint unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -31,6 +31,12 @@ struct ShaderProgram {
     // `failed` keep their values.
     void release();
 
+    // Looks the uniform `name` up now, right after a link, so frames answer from the cache alone.
+    // A linked program without it is an error, logged once per link since a value sent to it
+    // would silently never arrive; -1 is cached as for any missing name. Returns true when the
+    // program has it; false without a log line when there is no program.
+    bool requireUniform(const char* name);
+
     // Location of the uniform `name`, or -1 when there is no program or no such active
     // uniform. GL is asked at most once per name between two releases.
     GLint uniformLocation(const char* name);

@@ -1,70 +1,45 @@
-// The shipped module through plugMain: the 32 parameters a host sees, their display texts, and
-// the defaults every new instance starts with.
+// The shipped module through plugMain: the parameters a host sees, their display texts and the
+// defaults every new instance starts with, checked against the effect's parameter table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "effect/GlintaryParameters.h"
 #include "host/host_session.h"
 #include "host/log_sink.h"
+#include "tests/support/parameter_entries.h"
 
 namespace {
 
-struct ParamRow {
-    const char* name;
-    uint32_t type;
-    float min, max, defaultValue;
-    const char* group;
-    std::vector<std::string> labels;
-    const char* display;
-};
+using test_support::ParameterEntry;
 
-// The whole parameter table, in host index order.
-const std::vector<ParamRow>& expectedParameters() {
-    static const std::vector<ParamRow> rows = {
-        {"Dot Size", FF_TYPE_STANDARD, 0.0015f, 0.04f, 0.006f, "Dots", {}, "0.01"},
-        {"Dot Shape", FF_TYPE_OPTION, 0, 1, 0, "Dots", {"Square", "Round", "Diamond", "Plus"}, "0"},
-        {"Gap", FF_TYPE_STANDARD, 0, 0.85f, 0.3f, "Dots", {}, "0.30"},
-        {"Brightness", FF_TYPE_STANDARD, 0, 5, 1.0f, "Dots", {}, "1.00"},
-        {"Contrast", FF_TYPE_STANDARD, 0.3f, 4, 1.6f, "Dots", {}, "1.60"},
-        {"Threshold", FF_TYPE_STANDARD, 0, 0.9f, 0.08f, "Dots", {}, "0.08"},
-        {"Dark Dots", FF_TYPE_STANDARD, 0, 1, 0.2f, "Dots", {}, "0.20"},
-        {"Palette",
-         FF_TYPE_OPTION,
-         0,
-         1,
-         0,
-         "Color",
-         {"Night Blue", "Rose", "Galaxy", "Gold", "Silver", "Original", "Ice", "Ember", "Rainbow", "Custom"},
-         "0"},
-        {"Color A", FF_TYPE_RED, 0, 1, 0.3f, "Color", {}, "0.30"},
-        {"Color A_green", FF_TYPE_GREEN, 0, 1, 0.4f, "Color", {}, "0.40"},
-        {"Color A_blue", FF_TYPE_BLUE, 0, 1, 1.0f, "Color", {}, "1.00"},
-        {"Color B", FF_TYPE_RED, 0, 1, 1.0f, "Color", {}, "1.00"},
-        {"Color B_green", FF_TYPE_GREEN, 0, 1, 1.0f, "Color", {}, "1.00"},
-        {"Color B_blue", FF_TYPE_BLUE, 0, 1, 1.0f, "Color", {}, "1.00"},
-        {"Hue Shift", FF_TYPE_STANDARD, 0, 1, 0, "Color", {}, "0.00"},
-        {"Sparkles", FF_TYPE_STANDARD, 0, 1, 0.35f, "Sparkle", {}, "0.35"},
-        {"Sparkle Size", FF_TYPE_STANDARD, 0.3f, 4, 1.0f, "Sparkle", {}, "1.00"},
-        {"Twinkle Speed", FF_TYPE_STANDARD, 0, 5, 1.0f, "Sparkle", {}, "1.00"},
-        {"Sparkle Color", FF_TYPE_OPTION, 0, 1, 0, "Sparkle", {"Palette", "White", "Gold", "Random"}, "0"},
-        {"Bloom", FF_TYPE_STANDARD, 0, 3, 0.35f, "Glow", {}, "0.35"},
-        {"Rim Light", FF_TYPE_STANDARD, 0, 3, 0.35f, "Glow", {}, "0.35"},
-        {"Rim Color", FF_TYPE_RED, 0, 1, 1.0f, "Glow", {}, "1.00"},
-        {"Rim Color_green", FF_TYPE_GREEN, 0, 1, 0.85f, "Glow", {}, "0.85"},
-        {"Rim Color_blue", FF_TYPE_BLUE, 0, 1, 0.8f, "Glow", {}, "0.80"},
-        {"Light Rays", FF_TYPE_STANDARD, 0, 3, 0, "Glow", {}, "0.00"},
-        {"Rays X", FF_TYPE_STANDARD, 0, 1, 0.5f, "Glow", {}, "0.50"},
-        {"Rays Y", FF_TYPE_STANDARD, 0, 1, 0, "Glow", {}, "0.00"},
-        {"Halo Ring", FF_TYPE_STANDARD, 0, 2, 0, "Glow", {}, "0.00"},
-        {"Halo Size", FF_TYPE_STANDARD, 0.05f, 1.5f, 0.42f, "Glow", {}, "0.42"},
-        {"Halo Y", FF_TYPE_STANDARD, 0, 1, 0.42f, "Glow", {}, "0.42"},
-        {"Mix Original", FF_TYPE_STANDARD, 0, 1, 0, "Output", {}, "0.00"},
-        {"Alpha", FF_TYPE_OPTION, 0, 1, 0, "Output", {"Follow Input", "Dots Only"}, "0"},
-    };
-    return rows;
+uint32_t ffglType(const ParameterEntry& entry) {
+    switch (entry.control->kind) {
+    case glintary::ControlKind::Option: return FF_TYPE_OPTION;
+    case glintary::ControlKind::Color: {
+        const uint32_t types[3] = {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE};
+        return types[entry.component];
+    }
+    case glintary::ControlKind::Float: break;
+    }
+    return FF_TYPE_STANDARD;
 }
+
+// The registry's display text of a value in range: an option's element as an integer, every
+// float here (all ranges lie below 10) with two decimals.
+std::string displayOf(const ParameterEntry& entry) {
+    char text[32];
+    if (entry.control->kind == glintary::ControlKind::Option)
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(entry.defaultValue()));
+    else
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(entry.defaultValue()));
+    return text;
+}
+
+uint32_t indexOf(const char* name) { return static_cast<uint32_t>(glintary::parameterIndex(name)); }
 
 class GlintaryModule : public ::testing::Test {
 protected:
@@ -103,42 +78,51 @@ TEST_F(GlintaryModule, Identity) {
 }
 
 TEST_F(GlintaryModule, ThirtyTwoParametersAsDeclared) {
-    const std::vector<ParamRow>& rows = expectedParameters();
-    ASSERT_EQ(plugin().numParameters(), 32u);
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        const ParamRow& row = rows[i];
-        SCOPED_TRACE(std::to_string(i) + " " + row.name);
+    const std::vector<ParameterEntry> entries = test_support::parameterEntries();
+    ASSERT_EQ(entries.size(), 32u) << "26 controls, three of them colours";
+    ASSERT_EQ(plugin().numParameters(), entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const ParameterEntry& entry = entries[i];
+        const glintary::Control& control = *entry.control;
+        SCOPED_TRACE(std::to_string(i) + " " + entry.name);
+        if (entry.component == 0) {
+            EXPECT_EQ(glintary::parameterIndex(control.name), static_cast<int32_t>(i)) << "lookup by name";
+        }
         ASSERT_NE(plugin().parameterName(i), nullptr);
-        EXPECT_STREQ(plugin().parameterName(i), row.name);
-        EXPECT_EQ(plugin().parameterType(i), row.type);
-        EXPECT_EQ(ffToFloat(plugin().parameterDefault(i)), row.defaultValue);
+        EXPECT_EQ(plugin().parameterName(i), entry.name);
+        EXPECT_EQ(plugin().parameterType(i), ffglType(entry));
+        EXPECT_EQ(ffToFloat(plugin().parameterDefault(i)), entry.defaultValue());
         float min = -1, max = -1;
         ASSERT_EQ(plugin().range(i, &min, &max), FF_SUCCESS);
-        EXPECT_EQ(min, row.min);
-        EXPECT_EQ(max, row.max);
-        EXPECT_EQ(plugin().parameterGroup(i), row.group);
-        EXPECT_EQ(plugin().numElements(i), row.labels.empty() ? 1u : row.labels.size());
-        for (uint32_t e = 0; e < row.labels.size(); ++e) {
-            EXPECT_STREQ(plugin().elementName(i, e), row.labels[e].c_str());
+        EXPECT_EQ(min, control.minimum);
+        EXPECT_EQ(max, control.maximum);
+        EXPECT_EQ(plugin().parameterGroup(i), control.group);
+        const std::vector<std::string> labels = entry.labels();
+        EXPECT_EQ(plugin().numElements(i), labels.empty() ? 1u : labels.size());
+        for (uint32_t e = 0; e < labels.size(); ++e) {
+            EXPECT_STREQ(plugin().elementName(i, e), labels[e].c_str());
             EXPECT_EQ(ffToFloat(plugin().elementValue(i, e)), static_cast<float>(e));
         }
     }
-    EXPECT_EQ(plugin().parameterName(32), nullptr);
+    EXPECT_EQ(plugin().parameterName(static_cast<uint32_t>(entries.size())), nullptr);
 }
 
 TEST_F(GlintaryModule, NewInstanceHoldsEveryDefaultAndDisplaysIt) {
     void* instance = session->instantiate(64, 36);
     ASSERT_NE(instance, nullptr) << session->lastError();
-    const std::vector<ParamRow>& rows = expectedParameters();
-    for (uint32_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(ffToFloat(plugin().getParameter(instance, i)), rows[i].defaultValue) << rows[i].name;
-        EXPECT_STREQ(plugin().parameterDisplay(instance, i), rows[i].display) << rows[i].name;
+    const std::vector<ParameterEntry> entries = test_support::parameterEntries();
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(ffToFloat(plugin().getParameter(instance, i)), entries[i].defaultValue()) << entries[i].name;
+        EXPECT_EQ(plugin().parameterDisplay(instance, i), displayOf(entries[i])) << entries[i].name;
     }
-    // A value beyond the declared range is kept as sent and displayed by magnitude.
-    ASSERT_EQ(plugin().setParameterFloat(instance, 3, 12.5f), FF_SUCCESS);
-    EXPECT_STREQ(plugin().parameterDisplay(instance, 3), "12.5");
-    ASSERT_EQ(plugin().setParameterFloat(instance, 1, 3.0f), FF_SUCCESS);
-    EXPECT_STREQ(plugin().parameterDisplay(instance, 1), "3");
+    // Worked examples of the display rule, then a value beyond the declared range: kept as sent
+    // and displayed by magnitude.
+    EXPECT_STREQ(plugin().parameterDisplay(instance, indexOf("Dot Size")), "0.01");
+    EXPECT_STREQ(plugin().parameterDisplay(instance, indexOf("Contrast")), "1.60");
+    ASSERT_EQ(plugin().setParameterFloat(instance, indexOf("Brightness"), 12.5f), FF_SUCCESS);
+    EXPECT_STREQ(plugin().parameterDisplay(instance, indexOf("Brightness")), "12.5");
+    ASSERT_EQ(plugin().setParameterFloat(instance, indexOf("Dot Shape"), 3.0f), FF_SUCCESS);
+    EXPECT_STREQ(plugin().parameterDisplay(instance, indexOf("Dot Shape")), "3");
     EXPECT_EQ(session->deinstantiate(instance), FF_SUCCESS);
 }
 
@@ -151,12 +135,18 @@ TEST_F(GlintaryModule, FramesKeepTheContextContract) {
     ASSERT_TRUE(input.create(session->gl(), 48, 30, 64, 32, GL_RGBA8, pixels.data()));
     FFGLTexture record = input.record();
     // Every layer on, then glow off, then without input: every frame hands the context back.
-    const std::vector<std::pair<uint32_t, float>> settings[] = {
-        {{15, 1.0f}, {20, 3.0f}, {19, 3.0f}, {24, 3.0f}, {27, 2.0f}, {30, 0.5f}},
-        {{19, 0.0f}, {24, 0.0f}},
+    const std::vector<std::pair<const char*, float>> settings[] = {
+        {{"Sparkles", 1.0f},
+         {"Rim Light", 3.0f},
+         {"Bloom", 3.0f},
+         {"Light Rays", 3.0f},
+         {"Halo Ring", 2.0f},
+         {"Mix Original", 0.5f}},
+        {{"Bloom", 0.0f}, {"Light Rays", 0.0f}},
     };
     for (const auto& setting : settings) {
-        for (auto [index, value] : setting) ASSERT_EQ(plugin().setParameterFloat(instance, index, value), FF_SUCCESS);
+        for (auto [name, value] : setting)
+            ASSERT_EQ(plugin().setParameterFloat(instance, indexOf(name), value), FF_SUCCESS) << name;
         EXPECT_EQ(session->processFrame(instance, &record), FF_SUCCESS);
     }
     EXPECT_EQ(session->processFrame(instance, nullptr), FF_SUCCESS);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effect/Glintary.h"
+#include "effect/GlintaryParameters.h"
 #include "framework/GlLoader.h"
 #include "framework/TestSeams.h"
 #include "host/gl_call_counter.h"
@@ -63,7 +64,7 @@ protected:
 
         effect = std::make_unique<Glintary>();
         // Cheap frames: the checks here are about sizes and values, not pixels.
-        set(effect->params().sparkles, 0.0f);
+        set("Sparkles", 0.0f);
         FFGLViewport viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
         ASSERT_EQ(effect->InitGL(&viewport), FF_SUCCESS);
         ASSERT_FALSE(effect->glFailed);
@@ -76,7 +77,11 @@ protected:
         hostFramebuffer = hostTexture = inputTexture = 0;
     }
 
-    void set(int32_t index, float value) { ASSERT_EQ(effect->SetFloatParameter(index, value), FF_SUCCESS); }
+    // Sets the control `name` (a colour's green or blue entry with `component` 1 or 2).
+    void set(const char* name, float value, int32_t component = 0) {
+        const int32_t index = effect->parameterIndexOf(glintary::controlRow(name)) + component;
+        ASSERT_EQ(effect->SetFloatParameter(static_cast<uint32_t>(index), value), FF_SUCCESS) << name;
+    }
 
     FFResult frame(bool withInput = true) {
         FFGLTexture* inputs[] = {&input};
@@ -123,8 +128,8 @@ TEST_F(GlintaryFrame, CellSizeAndGrid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openInstance(c.w, c.h);
-        set(effect->params().dotSize, c.dotSize);
-        set(effect->params().bloom, 0.0f);
+        set("Dot Size", c.dotSize);
+        set("Bloom", 0.0f);
         ASSERT_EQ(frame(), FF_SUCCESS);
         EXPECT_EQ(effect->cellMap.texture.width, c.cols);
         EXPECT_EQ(effect->cellMap.texture.height, c.rows);
@@ -150,8 +155,8 @@ TEST_F(GlintaryFrame, CellPassMeasuresCellsInInputPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openInstance(1920, 1080, c.inW, c.inH, c.allocW, c.allocH);
-        set(effect->params().bloom, 0.0f);
-        set(effect->params().rimLight, 0.0f);
+        set("Bloom", 0.0f);
+        set("Rim Light", 0.0f);
         ASSERT_EQ(frame(), FF_SUCCESS);
         std::vector<float> cellPx = uniformFloats(effect->cellProgram, "uCellPx", 2);
         EXPECT_NEAR(cellPx[0], c.cellPxX, 1e-5f);
@@ -165,22 +170,22 @@ TEST_F(GlintaryFrame, CellPassMeasuresCellsInInputPixels) {
 
 TEST_F(GlintaryFrame, FinalUniformsCarryTheParameters) {
     openInstance(64, 36);
-    const Glintary::Params& p = effect->params();
     struct Setting {
-        int32_t index;
+        const char* name;
         float value;
+        int32_t component;
     };
     const Setting settings[] = {
-        {p.gap, 0.11f},         {p.brightness, 2.5f},  {p.contrast, 0.7f},     {p.threshold, 0.33f},
-        {p.darkDots, 0.9f},     {p.colorA, 0.1f},      {p.colorA + 1, 0.2f},   {p.colorA + 2, 0.3f},
-        {p.colorB, 0.4f},       {p.colorB + 1, 0.5f},  {p.colorB + 2, 0.6f},   {p.hueShift, 0.25f},
-        {p.sparkles, 0.8f},     {p.sparkleSize, 3.5f}, {p.twinkleSpeed, 4.5f}, {p.bloom, 2.25f},
-        {p.rimLight, 1.75f},    {p.rimColor, 0.7f},    {p.rimColor + 1, 0.8f}, {p.rimColor + 2, 0.9f},
-        {p.lightRays, 1.5f},    {p.haloRing, 1.25f},   {p.haloSize, 0.77f},    {p.haloY, 0.66f},
-        {p.mixOriginal, 0.45f}, {p.dotShape, 2.5f},    {p.palette, 7.0f},      {p.sparkleColor, 2.49f},
-        {p.alpha, 1.0f},        {p.raysX, 0.3f},       {p.raysY, 0.2f},
+        {"Gap", 0.11f, 0},          {"Brightness", 2.5f, 0},   {"Contrast", 0.7f, 0},      {"Threshold", 0.33f, 0},
+        {"Dark Dots", 0.9f, 0},     {"Color A", 0.1f, 0},      {"Color A", 0.2f, 1},       {"Color A", 0.3f, 2},
+        {"Color B", 0.4f, 0},       {"Color B", 0.5f, 1},      {"Color B", 0.6f, 2},       {"Hue Shift", 0.25f, 0},
+        {"Sparkles", 0.8f, 0},      {"Sparkle Size", 3.5f, 0}, {"Twinkle Speed", 4.5f, 0}, {"Bloom", 2.25f, 0},
+        {"Rim Light", 1.75f, 0},    {"Rim Color", 0.7f, 0},    {"Rim Color", 0.8f, 1},     {"Rim Color", 0.9f, 2},
+        {"Light Rays", 1.5f, 0},    {"Halo Ring", 1.25f, 0},   {"Halo Size", 0.77f, 0},    {"Halo Y", 0.66f, 0},
+        {"Mix Original", 0.45f, 0}, {"Dot Shape", 2.5f, 0},    {"Palette", 7.0f, 0},       {"Sparkle Color", 2.49f, 0},
+        {"Alpha", 1.0f, 0},         {"Rays X", 0.3f, 0},       {"Rays Y", 0.2f, 0},
     };
-    for (const Setting& s : settings) set(s.index, s.value);
+    for (const Setting& s : settings) set(s.name, s.value, s.component);
     ASSERT_EQ(frame(), FF_SUCCESS);
 
     fx::ShaderProgram& f = effect->finalProgram;
@@ -221,7 +226,7 @@ TEST_F(GlintaryFrame, FinalUniformsCarryTheParameters) {
 
 TEST_F(GlintaryFrame, TimeUniformWrapsEveryThousandSeconds) {
     openInstance(32, 18);
-    set(effect->params().bloom, 0.0f);
+    set("Bloom", 0.0f);
     ASSERT_EQ(frame(), FF_SUCCESS);
     EXPECT_EQ(uniformFloats(effect->finalProgram, "uTime", 1)[0], 0.016666668f) << "first frame: 1/60 s";
     struct Case {
@@ -244,9 +249,9 @@ TEST_F(GlintaryFrame, GlowLayersAreAtMost480PixelsWide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         openInstance(c.w, c.h);
-        set(effect->params().rimLight, 0.0f);
-        set(effect->params().lightRays, 1.0f);
-        set(effect->params().dotSize, 0.04f);
+        set("Rim Light", 0.0f);
+        set("Light Rays", 1.0f);
+        set("Dot Size", 0.04f);
         ASSERT_EQ(frame(), FF_SUCCESS);
         for (const fx::RenderTarget* target : {&effect->bloomScratch, &effect->bloomTarget, &effect->raysTarget}) {
             EXPECT_EQ(target->texture.width, c.gw);
@@ -274,8 +279,8 @@ TEST_F(GlintaryFrame, GlowPassesFollowBloomAndLightRays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openInstance(96, 54);
-        set(effect->params().bloom, c.bloom);
-        set(effect->params().lightRays, c.rays);
+        set("Bloom", c.bloom);
+        set("Light Rays", c.rays);
         host::glcount::reset();
         ASSERT_EQ(frame(), FF_SUCCESS);
         EXPECT_EQ(host::glcount::count("glDrawArrays"), c.draws);
@@ -313,7 +318,7 @@ TEST_F(GlintaryFrame, FrameWithoutInputLeavesTheHostFramebufferAlone) {
 
 TEST_F(GlintaryFrame, ReleaseLeavesNoGlObjectAndRebuildStartsClean) {
     openInstance(64, 36);
-    set(effect->params().lightRays, 1.0f);
+    set("Light Rays", 1.0f);
     ASSERT_EQ(frame(), FF_SUCCESS);
     GLuint program = effect->finalProgram.id;
     GLuint cellTexture = effect->cellMap.texture.id;
@@ -330,8 +335,29 @@ TEST_F(GlintaryFrame, ReleaseLeavesNoGlObjectAndRebuildStartsClean) {
     FFGLViewport viewport{0, 0, 64, 36};
     ASSERT_EQ(effect->InitGL(&viewport), FF_SUCCESS);
     EXPECT_NE(effect->finalProgram.id, 0u);
-    EXPECT_TRUE(effect->finalProgram.uniforms.empty()) << "caches fill on the first frame";
+    EXPECT_FALSE(effect->finalProgram.uniforms.empty()) << "the rebuild looked its uniforms up afresh";
+    host::glcount::reset();
     ASSERT_EQ(frame(), FF_SUCCESS);
+    EXPECT_EQ(host::glcount::count("glGetUniformLocation"), 0u);
+}
+
+// Every uniform the parameter table names is looked up when its program links and is really used
+// by that program on this driver (a compiler drops unused uniforms), so no frame asks GL for one.
+TEST_F(GlintaryFrame, TableUniformsAreResolvedAtLinkAndUsed) {
+    openInstance(64, 36);
+    for (const glintary::Control& c : glintary::kControls) {
+        if (c.uniform == nullptr) continue;
+        const fx::ShaderProgram& program =
+            c.feed == glintary::Feed::RaysUniformPart ? effect->raysProgram : effect->finalProgram;
+        const auto cached = program.uniforms.find(c.uniform);
+        ASSERT_NE(cached, program.uniforms.end()) << c.name << ": " << c.uniform;
+        EXPECT_GE(cached->second, 0) << c.name << ": " << c.uniform << " in " << program.name;
+    }
+    set("Light Rays", 1.0f);  // every pass runs
+    set("Halo Ring", 1.0f);
+    host::glcount::reset();
+    ASSERT_EQ(frame(), FF_SUCCESS);
+    EXPECT_EQ(host::glcount::count("glGetUniformLocation"), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effect/GlintaryParameters.h"
 #include "host/drivers/call_sequence.h"
 
 namespace {
@@ -77,26 +78,28 @@ std::vector<Seed> seeds() {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<Seed> all;
 
-    all.push_back({"glintary-host-lifecycle",
-                   kGlintary,
-                   {call(FF_INITIALISE_V2), call(FF_GET_INFO), call(FF_GET_EXTENDED_INFO), call(FF_GET_NUM_PARAMETERS),
-                    call(FF_GET_PARAMETER_NAME, kNoInstance, 0), call(FF_GET_PARAMETER_DEFAULT, kNoInstance, 31),
-                    call(FF_GET_PLUGIN_CAPS, kNoInstance, FF_CAP_SET_TIME), create(0, 64, 36), frame(0), frame(0),
-                    resize(0, 96, 54), frame(0), call(FF_GET_PARAMETER_DISPLAY, 0, 3), call(FF_DEINSTANTIATE_GL, 0),
-                    call(FF_DEINITIALISE)}});
+    all.push_back(
+        {"glintary-host-lifecycle",
+         kGlintary,
+         {call(FF_INITIALISE_V2), call(FF_GET_INFO), call(FF_GET_EXTENDED_INFO), call(FF_GET_NUM_PARAMETERS),
+          call(FF_GET_PARAMETER_NAME, kNoInstance, 0),
+          call(FF_GET_PARAMETER_DEFAULT, kNoInstance, glintary::kParameterCount - 1),
+          call(FF_GET_PLUGIN_CAPS, kNoInstance, FF_CAP_SET_TIME), create(0, 64, 36), frame(0), frame(0),
+          resize(0, 96, 54), frame(0), call(FF_GET_PARAMETER_DISPLAY, 0, glintary::parameterIndex("Brightness")),
+          call(FF_DEINSTANTIATE_GL, 0), call(FF_DEINITIALISE)}});
 
     std::vector<PlugCall> layers = {create(0, 80, 45)};
-    for (auto [index, value] : {std::pair<uint32_t, float>{15, 1.0f},
-                                {19, 3.0f},
-                                {20, 3.0f},
-                                {24, 3.0f},
-                                {27, 2.0f},
-                                {1, 3.0f},
-                                {7, 8.0f},
-                                {18, 3.0f},
-                                {30, 0.5f},
-                                {31, 1.0f}})
-        layers.push_back(setFloat(0, index, value));
+    for (auto [name, value] : {std::pair<const char*, float>{"Sparkles", 1.0f},
+                               {"Bloom", 3.0f},
+                               {"Rim Light", 3.0f},
+                               {"Light Rays", 3.0f},
+                               {"Halo Ring", 2.0f},
+                               {"Dot Shape", 3.0f},
+                               {"Palette", 8.0f},
+                               {"Sparkle Color", 3.0f},
+                               {"Mix Original", 0.5f},
+                               {"Alpha", 1.0f}})
+        layers.push_back(setFloat(0, static_cast<uint32_t>(glintary::parameterIndex(name)), value));
     layers.push_back(frame(0, InputKind::PictureF));
     layers.push_back(frame(0));
     all.push_back({"glintary-every-layer", kGlintary, layers});

@@ -245,6 +245,64 @@ TEST_F(ShaderProgramTest, UniformLookupWithoutProgramIsMinusOneAndCachesNothing)
     EXPECT_EQ(recorder.count("glGetUniformLocation"), before + 1);
 }
 
+// Declares uUnused but never reads it: the compiler drops it, so the linked program lacks it.
+const char* const kUnusedUniformFS = R"(#version 410 core
+uniform vec4 uColor;
+uniform vec4 uUnused;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+struct RequiredUniformCase {
+    const char* label;
+    const char* fragment;
+    const char* uniform;
+    bool present;
+};
+void PrintTo(const RequiredUniformCase& c, std::ostream* out) { *out << c.label; }
+
+class RequiredUniform : public ShaderProgramTest, public ::testing::WithParamInterface<RequiredUniformCase> {};
+
+// A required uniform is looked up once at link time; one the program lacks is logged once per
+// link as an error, and frames afterwards answer from the cache without asking GL.
+TEST_P(RequiredUniform, IsLookedUpOnceAndLoggedWhenMissing) {
+    const RequiredUniformCase& c = GetParam();
+    for (const char* link : {"first", "second"}) {
+        SCOPED_TRACE(link);
+        gltest::clearLog();
+        ASSERT_TRUE(program.build(kGoodVS, c.fragment, "probe"));
+        GlCallRecorder recorder;
+        EXPECT_EQ(program.requireUniform(c.uniform), c.present);
+        EXPECT_EQ(program.requireUniform(c.uniform), c.present);
+        EXPECT_EQ(recorder.count("glGetUniformLocation"), 1);
+        EXPECT_EQ(program.uniformLocation(c.uniform) >= 0, c.present);
+        EXPECT_EQ(recorder.count("glGetUniformLocation"), 1);
+        if (c.present) {
+            EXPECT_TRUE(loggedLines().empty());
+        } else {
+            ASSERT_EQ(loggedLines().size(), 1u);
+            EXPECT_EQ(loggedLines()[0], std::string("Ovrin program 'probe' has no uniform '") + c.uniform + "'");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShaderProgramTest, RequiredUniform,
+                         ::testing::Values(RequiredUniformCase{"present", kGoodFS, "uColor", true},
+                                           RequiredUniformCase{"absent_from_the_source", kGoodFS, "uRenamed", false},
+                                           RequiredUniformCase{"declared_but_unused", kUnusedUniformFS, "uUnused",
+                                                               false}),
+                         [](const ::testing::TestParamInfo<RequiredUniformCase>& info) { return info.param.label; });
+
+TEST_F(ShaderProgramTest, RequireUniformWithoutProgramLogsNothing) {
+    EXPECT_FALSE(program.build(kBrokenVS, kGoodFS, "broken"));
+    gltest::clearLog();
+    GlCallRecorder recorder;
+    EXPECT_FALSE(program.requireUniform("uColor"));
+    EXPECT_TRUE(recorder.calls().empty());
+    EXPECT_TRUE(loggedLines().empty()) << "the failed build has its own line";
+    EXPECT_TRUE(program.uniforms.empty());
+}
+
 GLint boundTexture2D(GLuint unit) {
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);

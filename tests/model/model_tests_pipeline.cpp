@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "effect/GlintaryParameters.h"
 #include "tests/model/pipeline.h"
 
 namespace model {
@@ -52,14 +53,66 @@ TEST(ModelPipeline, OptionsAndTime) {
     }
 }
 
+// The model's defaults and FFGL order are the effect's table (the formulas stay the model's own):
+// each field, set alone, lands at the index of its control's name, every other value at its default.
 TEST(ModelPipeline, ParamsByFfglIndex) {
     const std::array<float, 32> v = Params{}.toFfgl();
-    EXPECT_EQ(v[0], 0.006f);  // "Dot Size"
-    EXPECT_EQ(v[4], 1.6f);    // "Contrast"
-    EXPECT_EQ(v[10], 1.0f);   // "Color A_blue"
-    EXPECT_EQ(v[22], 0.85f);  // "Rim Color_green"
-    EXPECT_EQ(v[28], 0.42f);  // "Halo Size"
-    EXPECT_EQ(v[31], 0.0f);   // "Alpha"
+    ASSERT_EQ(glintary::kParameterCount, static_cast<int32_t>(v.size()));
+    std::array<float, 32> defaults{};
+    for (const glintary::Control& c : glintary::kControls)
+        for (int32_t k = 0; k < glintary::parameterWidth(c); ++k)
+            defaults[static_cast<std::size_t>(glintary::parameterIndex(c.name) + k)] = c.defaults[k];
+    EXPECT_EQ(v, defaults);
+
+    struct Field {
+        const char* control;
+        int32_t component;
+        void (*set)(Params& p, float value);
+    };
+    // clang-format off
+    const Field fields[] = {
+        {"Dot Size", 0, [](Params& p, float x) { p.dotSize = x; }},
+        {"Dot Shape", 0, [](Params& p, float x) { p.dotShape = x; }},
+        {"Gap", 0, [](Params& p, float x) { p.gap = x; }},
+        {"Brightness", 0, [](Params& p, float x) { p.brightness = x; }},
+        {"Contrast", 0, [](Params& p, float x) { p.contrast = x; }},
+        {"Threshold", 0, [](Params& p, float x) { p.threshold = x; }},
+        {"Dark Dots", 0, [](Params& p, float x) { p.darkDots = x; }},
+        {"Palette", 0, [](Params& p, float x) { p.palette = x; }},
+        {"Color A", 0, [](Params& p, float x) { p.colorA.x = x; }},
+        {"Color A", 1, [](Params& p, float x) { p.colorA.y = x; }},
+        {"Color A", 2, [](Params& p, float x) { p.colorA.z = x; }},
+        {"Color B", 0, [](Params& p, float x) { p.colorB.x = x; }},
+        {"Color B", 1, [](Params& p, float x) { p.colorB.y = x; }},
+        {"Color B", 2, [](Params& p, float x) { p.colorB.z = x; }},
+        {"Hue Shift", 0, [](Params& p, float x) { p.hueShift = x; }},
+        {"Sparkles", 0, [](Params& p, float x) { p.sparkles = x; }},
+        {"Sparkle Size", 0, [](Params& p, float x) { p.sparkleSize = x; }},
+        {"Twinkle Speed", 0, [](Params& p, float x) { p.twinkleSpeed = x; }},
+        {"Sparkle Color", 0, [](Params& p, float x) { p.sparkleColor = x; }},
+        {"Bloom", 0, [](Params& p, float x) { p.bloom = x; }},
+        {"Rim Light", 0, [](Params& p, float x) { p.rimLight = x; }},
+        {"Rim Color", 0, [](Params& p, float x) { p.rimColor.x = x; }},
+        {"Rim Color", 1, [](Params& p, float x) { p.rimColor.y = x; }},
+        {"Rim Color", 2, [](Params& p, float x) { p.rimColor.z = x; }},
+        {"Light Rays", 0, [](Params& p, float x) { p.lightRays = x; }},
+        {"Rays X", 0, [](Params& p, float x) { p.raysX = x; }},
+        {"Rays Y", 0, [](Params& p, float x) { p.raysY = x; }},
+        {"Halo Ring", 0, [](Params& p, float x) { p.haloRing = x; }},
+        {"Halo Size", 0, [](Params& p, float x) { p.haloSize = x; }},
+        {"Halo Y", 0, [](Params& p, float x) { p.haloY = x; }},
+        {"Mix Original", 0, [](Params& p, float x) { p.mixOriginal = x; }},
+        {"Alpha", 0, [](Params& p, float x) { p.alpha = x; }},
+    };
+    // clang-format on
+    for (const Field& f : fields) {
+        Params p;
+        f.set(p, 77.0f);
+        std::array<float, 32> want = defaults;
+        want[static_cast<std::size_t>(glintary::parameterIndex(f.control) + f.component)] = 77.0f;
+        EXPECT_EQ(p.toFfgl(), want) << f.control << " entry " << f.component;
+    }
+
     std::array<float, 32> w;
     for (int i = 0; i < 32; ++i) w[i] = float(i) + 0.5f;
     EXPECT_EQ(Params::fromFfgl(w).toFfgl(), w);

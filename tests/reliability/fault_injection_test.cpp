@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "effect/GlintaryParameters.h"
 #include "host/drivers/gl_object_census.h"
 #include "host/log_sink.h"
 #include "tests/reliability/reliability_support.h"
@@ -33,8 +34,8 @@ bool allZero(const std::vector<uint8_t>& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
 }
 
-// Glintary's indices, as a host sees them.
-enum : uint32_t { kBloom = 19, kLightRays = 24 };
+// Glintary's indices as a host sees them, looked up by name in the effect's table.
+enum : uint32_t { kBloom = glintary::parameterIndex("Bloom"), kLightRays = glintary::parameterIndex("Light Rays") };
 
 class GlowTargetBeyondTheLimit : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "effect/GlintaryParameters.h"
 #include "host/drivers/hostile_values.h"
 #include "tests/reliability/reliability_support.h"
 
@@ -78,15 +79,15 @@ TEST_F(HostileValues, EachParameterAloneWithTheOthersAtTheirDefaults) {
 // (found by shrinking random hostile frames), and each passes the mix with the source.
 TEST_F(HostileValues, NamedSettingsThatOnceGaveNonFinitePixels) {
     enum : uint32_t {
-        kBrightness = 3,
-        kDarkDots = 6,
-        kPalette = 7,
-        kColorA = 8,
-        kBloom = 19,
-        kRimLight = 20,
-        kLightRays = 24,
-        kHaloRing = 27,
-        kMixOriginal = 30,
+        kBrightness = glintary::parameterIndex("Brightness"),
+        kDarkDots = glintary::parameterIndex("Dark Dots"),
+        kPalette = glintary::parameterIndex("Palette"),
+        kColorA = glintary::parameterIndex("Color A"),
+        kBloom = glintary::parameterIndex("Bloom"),
+        kRimLight = glintary::parameterIndex("Rim Light"),
+        kLightRays = glintary::parameterIndex("Light Rays"),
+        kHaloRing = glintary::parameterIndex("Halo Ring"),
+        kMixOriginal = glintary::parameterIndex("Mix Original"),
     };
     const float most = std::numeric_limits<float>::max();
     struct Case {

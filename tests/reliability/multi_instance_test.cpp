@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "effect/GlintaryParameters.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -23,26 +24,26 @@ struct InstanceSetup {
     std::vector<std::pair<uint32_t, float>> values;  // FFGL index, value
 };
 
-// Glintary's indices, as a host sees them.
+// Glintary's indices as a host sees them, looked up by name in the effect's table.
 enum : uint32_t {
-    kDotSize = 0,
-    kDotShape = 1,
-    kGap = 2,
-    kBrightness = 3,
-    kPalette = 7,
-    kHueShift = 14,
-    kSparkles = 15,
-    kSparkleSize = 16,
-    kSparkleColor = 18,
-    kBloom = 19,
-    kRimLight = 20,
-    kLightRays = 24,
-    kRaysX = 25,
-    kRaysY = 26,
-    kHaloRing = 27,
-    kHaloSize = 28,
-    kMixOriginal = 30,
-    kAlpha = 31,
+    kDotSize = glintary::parameterIndex("Dot Size"),
+    kDotShape = glintary::parameterIndex("Dot Shape"),
+    kGap = glintary::parameterIndex("Gap"),
+    kBrightness = glintary::parameterIndex("Brightness"),
+    kPalette = glintary::parameterIndex("Palette"),
+    kHueShift = glintary::parameterIndex("Hue Shift"),
+    kSparkles = glintary::parameterIndex("Sparkles"),
+    kSparkleSize = glintary::parameterIndex("Sparkle Size"),
+    kSparkleColor = glintary::parameterIndex("Sparkle Color"),
+    kBloom = glintary::parameterIndex("Bloom"),
+    kRimLight = glintary::parameterIndex("Rim Light"),
+    kLightRays = glintary::parameterIndex("Light Rays"),
+    kRaysX = glintary::parameterIndex("Rays X"),
+    kRaysY = glintary::parameterIndex("Rays Y"),
+    kHaloRing = glintary::parameterIndex("Halo Ring"),
+    kHaloSize = glintary::parameterIndex("Halo Size"),
+    kMixOriginal = glintary::parameterIndex("Mix Original"),
+    kAlpha = glintary::parameterIndex("Alpha"),
 };
 
 const std::vector<InstanceSetup>& setups() {

@@ -6,9 +6,12 @@
 // change, run the case's command and replace the path the same way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "json_reader.h"
+#include "tests/support/parameter_entries.h"
 #include "tests/support/tool_process.h"
 
 namespace {
@@ -65,5 +68,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "render --plugin @MODULE@ --size 16x16 --set 'Label=say \"caf\xC3\xA9\"\\tnow' -o @OUT@",
                    "preset_test_plugin.json"}),
     [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+
+// The golden info file pins the JSON's text; its parameters are the effect's table, so a change
+// to the table that is not carried into the renewed file is named here, entry by entry.
+TEST(GoldenInfo, ListsTheEffectsParameterTable) {
+    tools::JsonValue info;
+    std::string error;
+    ASSERT_TRUE(tools::parseJson(readFile(std::string(GOLDEN_DIR) + "/info_glintary.json"), &info, &error)) << error;
+    const tools::JsonValue* parameters = info.find("parameters");
+    ASSERT_NE(parameters, nullptr);
+    const std::vector<test_support::ParameterEntry> entries = test_support::parameterEntries();
+    ASSERT_EQ(parameters->items.size(), entries.size());
+    const char* const colourTypes[] = {"red", "green", "blue"};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const test_support::ParameterEntry& entry = entries[i];
+        const glintary::Control& control = *entry.control;
+        const tools::JsonValue& p = parameters->items[i];
+        SCOPED_TRACE(entry.name);
+        auto text = [&p](const char* key) { return p.find(key) != nullptr ? p.find(key)->text : "(missing)"; };
+        auto number = [&p](const char* key) {
+            return p.find(key) != nullptr ? static_cast<float>(p.find(key)->number) : NAN;
+        };
+        EXPECT_EQ(text("name"), entry.name);
+        EXPECT_EQ(text("typeName"), control.kind == glintary::ControlKind::Float    ? "standard"
+                                    : control.kind == glintary::ControlKind::Option ? "option"
+                                                                                    : colourTypes[entry.component]);
+        EXPECT_EQ(number("min"), control.minimum);
+        EXPECT_EQ(number("max"), control.maximum);
+        EXPECT_EQ(number("default"), entry.defaultValue());
+        EXPECT_EQ(text("group"), control.group);
+        const std::vector<std::string> labels = entry.labels();
+        const tools::JsonValue* options = p.find("options");
+        ASSERT_EQ(options != nullptr, !labels.empty());
+        if (options == nullptr) continue;
+        ASSERT_EQ(options->items.size(), labels.size());
+        for (std::size_t e = 0; e < labels.size(); ++e) {
+            const tools::JsonValue* name = options->items[e].find("name");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text, labels[e]);
+        }
+    }
+}
 
 }  // namespace
