@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "json_reader.h"
+#include "common/json_reader.h"
 #include "tests/support/parameter_entries.h"
 #include "tests/support/tool_process.h"
 
