@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -33,7 +34,8 @@ struct Folder {
         std::ofstream(dir + "/still.json") << R"({"parameters": {"Twinkle Speed": 0}})";
     }
     ~Folder() {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;  // a folder left in /tmp spoils no measurement
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
 };
 
@@ -94,9 +96,12 @@ void BM_LiveClickToPicture(benchmark::State& state) {
         const int x = slider.x + (high ? slider.w * 4 / 5 : slider.w / 5);
         const auto clicked = std::chrono::steady_clock::now();
         // Straight to xdotool: the driver's own input calls wait for frames before they return.
-        std::system(("DISPLAY=" + window.display() + " xdotool mousemove " + std::to_string(x) + " " +
-                     std::to_string(slider.centreY()) + " click 1")
-                        .c_str());
+        if (std::system(("DISPLAY=" + window.display() + " xdotool mousemove " + std::to_string(x) + " " +
+                         std::to_string(slider.centreY()) + " click 1")
+                            .c_str()) != 0) {
+            state.SkipWithError("xdotool could not click");
+            break;
+        }
         bool changed = false;
         while (!changed && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(5))
             changed = grab(display, block) != before;

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "render/video_render.h"
@@ -32,7 +33,8 @@ struct Clip {
         ok = std::system(make.c_str()) == 0;
     }
     ~Clip() {
-        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+        std::error_code ignored;  // a folder left in /tmp spoils no measurement
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
     }
 };
 

@@ -1,27 +1,47 @@
-# Release flags for every build of the product (the test builds are release builds too, so that
-# the binaries they test are the binaries that ship): optimised, with debug information that the
-# packaging moves into separate files, and with nothing of the build machine inside.
-#
-# Reproducible binaries: the build id (Linux) and the debug-link checksum see every path in the
-# debug information, so both the source folder and the build folder (which holds the Debian
-# sources that the Windows build unpacks) are mapped to fixed names. The build folder is mapped
-# last: GCC takes the last matching map, and the build folder usually lies inside the sources.
-set(GLINTARY_MAPPED_SOURCE_DIR /usr/src/glintary-${PROJECT_VERSION})
-add_compile_options(
-  -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${GLINTARY_MAPPED_SOURCE_DIR}
-  -ffile-prefix-map=${CMAKE_BINARY_DIR}=${GLINTARY_MAPPED_SOURCE_DIR}/build)
+# Two kinds of build. A developer build (the default) is optimised, with debug information,
+# assertions on and the real source paths, so that a failing assertion, a test and gdb point at
+# files on the developer's disk. A release build (-DGLINTARY_RELEASE=ON: scripts/release.sh and the
+# test builds of scripts/test.sh, so that the binaries they test are the binaries that ship) is
+# optimised, with debug information that the packaging moves into separate files, without
+# assertions, hardened as Debian builds its packages, and with nothing of the build machine inside.
+option(GLINTARY_RELEASE "Release build: no assertions, mapped paths, build ids, Debian's hardening flags" OFF)
 
 if(WIN32)
   # Version resources (glintary_add_version_resource below), compiled by the toolchain's windres.
   enable_language(RC)
-  # No link time in the PE header: the same sources give the same DLL.
-  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+if(NOT GLINTARY_RELEASE)
+  # CMake's optimised build types define NDEBUG; a developer build keeps its assertions.
+  foreach(lang C CXX ASM)
+    foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+      string(REGEX REPLACE "(^| )[-/]DNDEBUG( |$)" " " CMAKE_${lang}_FLAGS_${config} "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
 else()
-  # A build id for matching a stripped binary with its debug file.
-  add_link_options(-Wl,--build-id=sha1)
-  # No build-tree path in an RPATH: the shipped programs need none (their libraries are the
-  # system's), and a path would differ between two build folders.
-  set(CMAKE_SKIP_BUILD_RPATH ON)
+  # Reproducible binaries: the build id (Linux) and the debug-link checksum see every path in the
+  # debug information, so both the source folder and the build folder (which holds the Debian
+  # sources that the Windows build unpacks) are mapped to fixed names. The build folder is mapped
+  # last: GCC takes the last matching map, and the build folder usually lies inside the sources.
+  set(GLINTARY_MAPPED_SOURCE_DIR /usr/src/glintary-${PROJECT_VERSION})
+  add_compile_options(
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${GLINTARY_MAPPED_SOURCE_DIR}
+    -ffile-prefix-map=${CMAKE_BINARY_DIR}=${GLINTARY_MAPPED_SOURCE_DIR}/build)
+
+  if(WIN32)
+    # No link time in the PE header: the same sources give the same DLL.
+    add_link_options(-Wl,--no-insert-timestamp)
+  else()
+    # A build id for matching a stripped binary with its debug file.
+    add_link_options(-Wl,--build-id=sha1)
+    # No build-tree path in an RPATH: the shipped programs need none (their libraries are the
+    # system's), and a path would differ between two build folders.
+    set(CMAKE_SKIP_BUILD_RPATH ON)
+    # The sanitizers bring their own run-time checks, which the fortified functions get in the way of.
+    if(NOT GLINTARY_SANITIZE AND NOT GLINTARY_TSAN)
+      include(GlintaryHardening)
+    endif()
+  endif()
 endif()
 
 # glintary_add_version_resource(<target> <description>)

@@ -37,21 +37,25 @@ export TZ=UTC LC_ALL=C
 # The shipped targets: the tool, the plugin and the live window (a release always has all three).
 shipped_targets=(glintary glintary_module glintary-live)
 
-# The same configuration as the test builds (scripts/build.sh, scripts/build-windows.sh), so that
-# a release build and a test build of one commit give the same binaries; GLINTARY_SHIPPED_ONLY
-# only leaves the tests and benchmarks out of what is built.
+# The same configuration as the test builds of scripts/test.sh (release builds), so that a release
+# build and a test build of one commit give the same binaries; GLINTARY_SHIPPED_ONLY only leaves
+# the tests and benchmarks out of what is built.
 if [ -z "$linux_build" ]; then
   linux_build=$root/build-release
   echo "== Linux build of the shipped targets ($linux_build)"
-  "$root/scripts/build.sh" "$linux_build" -DGLINTARY_SHIPPED_ONLY=ON
+  "$root/scripts/build.sh" "$linux_build" -DGLINTARY_RELEASE=ON -DGLINTARY_SHIPPED_ONLY=ON
 fi
 if [ -z "$windows_build" ]; then
   windows_build=$root/build-release-win
   echo "== Windows build of the shipped targets ($windows_build)"
-  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_SHIPPED_ONLY=ON
+  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_RELEASE=ON -DGLINTARY_SHIPPED_ONLY=ON
 fi
 linux_build=$(cd "$linux_build" && pwd)
 windows_build=$(cd "$windows_build" && pwd)
+for tree in "$linux_build" "$windows_build"; do  # a developer build holds assertions and this disk's paths
+  grep -qx 'GLINTARY_RELEASE:BOOL=ON' "$tree/CMakeCache.txt" ||
+    { echo "$tree is not a release build: configure it with -DGLINTARY_RELEASE=ON" >&2; exit 1; }
+done
 for tree in "$linux_build" "$windows_build"; do  # up to date, when given
   cmake --build "$tree" -j "$(nproc)" --target "${shipped_targets[@]}" >/dev/null
 done

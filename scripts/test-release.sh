@@ -4,7 +4,8 @@
 #  2. makes a second release from a clean clone of the committed sources in another folder, with
 #     another umask and time zone, building only the shipped targets, and requires every file in
 #     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs);
-#  3. checks the Windows binaries' version resources and imports, and the package with lintian;
+#  3. checks the Windows binaries' version resources and imports, and the package with lintian
+#     (errors and any hardening-* tag fail);
 #  4. unpacks each archive into an empty folder and runs the packaged tool's `info` and
 #     `validate --strict --seconds 1` on the packaged plugin, found without --plugin (the Windows
 #     zip under Wine on a private Xvfb display), and does the same from the .deb unpacked into a
@@ -69,7 +70,16 @@ version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 dist=$work/first
 
 echo "== The Debian package under lintian"
-lintian --fail-on error --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"
+# Info tags shown too: some of the hardening tags are only that.
+if ! report=$(lintian --fail-on error --display-info --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"); then
+  echo "$report" >&2
+  exit 1
+fi
+[ -z "$report" ] || echo "$report"
+if grep -q ': hardening-' <<<"$report"; then
+  echo "the package's binaries miss Debian's hardening (lintian's hardening-* tags above)" >&2
+  exit 1
+fi
 
 # check_tool <label> <command...>: info, then validate --strict, both on the plugin the packaged
 # tool finds by itself.

@@ -27,7 +27,8 @@ cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module live_wind
 linux=$(cd "$linux" && pwd)
 
 echo "== Windows build (mingw-w64)"
-scripts/build-windows.sh "$win" -DGLINTARY_LINUX_BIN_DIR="$linux/bin"
+# A release build: scripts/test-release.sh packages this tree.
+scripts/build-windows.sh "$win" -DGLINTARY_RELEASE=ON -DGLINTARY_LINUX_BIN_DIR="$linux/bin"
 
 echo "== Windows checks under Wine"
 . "$root/scripts/wine-session.sh"

@@ -20,7 +20,8 @@ phase "format check"
 scripts/check-format.sh
 
 phase "plain build"
-scripts/build.sh build
+# A release build: the release checks package it (and the Windows build) as they are.
+scripts/build.sh build -DGLINTARY_RELEASE=ON
 (cd build && ctest --output-on-failure -j 2)
 
 if [ "${GLINTARY_TEST_WINDOWS:-1}" != "0" ]; then

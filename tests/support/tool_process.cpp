@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -47,7 +48,8 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    if (!dir_.empty()) std::system(("rm -rf " + shellQuote(dir_)).c_str());
+    std::error_code ignored;  // nothing to do in a destructor about a folder that will not go
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 std::vector<std::string> TempDir::entries(const std::string& sub) const {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,7 +33,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::system(("rm -rf " + shellQuote(dir)).c_str()); }
+    void TearDown() override {
+        std::error_code ignored;  // a folder left in /tmp fails no test
+        std::filesystem::remove_all(dir, ignored);
+    }
 
     tool_test::RunResult render(const std::string& arguments) {
         return run(shellQuote(GLINTARY_TOOL) + " render " + arguments);

@@ -1,0 +1,21 @@
+# Runs PROGRAM, whose assertion fails, and requires its message to name SOURCE by its real path;
+# then requires COMPILE_COMMANDS to hold no NDEBUG and no path map for any file.
+execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE result ERROR_VARIABLE stderr)
+if(result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} passed its failing assertion: assertions are compiled out")
+endif()
+string(FIND "${stderr}" "${SOURCE}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the failed assertion does not name ${SOURCE}:\n${stderr}")
+endif()
+
+file(READ ${COMPILE_COMMANDS} commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON command GET "${commands}" ${i} command)
+  string(JSON file GET "${commands}" ${i} file)
+  if(command MATCHES "[-/]DNDEBUG|-f(file|debug|macro)-prefix-map")
+    message(FATAL_ERROR "${file} is compiled with '${CMAKE_MATCH_0}' in a developer build:\n${command}")
+  endif()
+endforeach()
