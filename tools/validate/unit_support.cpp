@@ -1,6 +1,7 @@
 #include "unit_support.h"
 
 #include "common/json_writer.h"
+#include "host/drivers/test_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +11,17 @@ namespace validate {
 
 namespace {
 
+// The drivers' test picture, premultiplied as hosts hand pictures in. Variant 1 is the same picture
+// turned half a turn with red and blue swapped, so that every pixel of the input changes.
 std::vector<uint8_t> picturePixels(int variant, int width, int height) {
-    const int cell = std::max(2, std::min(width, height) / (variant == 0 ? 8 : 5));
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const int u = variant == 0 ? x : width - 1 - x;
-            const int v = variant == 0 ? y : height - 1 - y;
-            float r = static_cast<float>(u) / std::max(1, width - 1);
-            float g = static_cast<float>(v) / std::max(1, height - 1);
-            float b = ((x / cell + y / cell) % 2) ? 0.95f : 0.05f;
-            if (variant == 1) std::swap(r, b);
-            // A transparent band and a half-transparent band, so keyed and blended paths run too.
-            const float a = x < width / 8 ? 0.0f : x < width / 4 ? 0.5f : 1.0f;
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            p[0] = static_cast<uint8_t>(std::lround(r * a * 255.0f));
-            p[1] = static_cast<uint8_t>(std::lround(g * a * 255.0f));
-            p[2] = static_cast<uint8_t>(std::lround(b * a * 255.0f));
-            p[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
+    std::vector<uint8_t> pixels = host::drivers::drawTestPicture(width, height);
+    if (variant != 0) {
+        std::reverse(pixels.begin(), pixels.end());  // half a turn, each pixel now ABGR
+        for (size_t i = 0; i < pixels.size(); i += 4) std::reverse(&pixels[i], &pixels[i] + 4);  // RGBA again
+        for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    }
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * pixels[i + 3] + 127) / 255);
     return pixels;
 }
 

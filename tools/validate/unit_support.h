@@ -14,8 +14,9 @@
 namespace validate {
 
 // A premultiplied RGBA8 picture of width x height in an allocation of allocWidth x allocHeight.
-// Variant 0: gradients, a checkerboard, a transparent band and a half-transparent band. Variant 1:
-// a different picture of the same kind (turned gradients, other squares), for the input check.
+// Variant 0: the drivers' test picture (bars, sweeps, shapes and a corner fading out, so keyed and
+// blended paths run too). Variant 1: the same turned half a turn with red and blue swapped, for
+// the input check.
 host::InputTexture makePicture(const host::GlApi& gl, int variant, int width, int height, int allocWidth,
                                int allocHeight);
 // The same picture in a texture of another format: GL_RGBA8, or GL_RGBA16F / GL_RGBA32F holding
