@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "bench/plugin_allocations.h"
+#include "effect/GlintaryParameters.h"
 #include "host/drivers/test_picture.h"
 #include "host/gl_call_counter.h"
 
@@ -23,8 +24,11 @@ const char* modulePath(int64_t module) {
 const char* moduleName(int64_t module) { return module == kPassthrough ? "passthrough" : "glintary"; }
 
 const LayerSetting& layerSetting(int64_t index) {
-    // Glintary's parameter indices, as a host sees them.
-    enum : uint32_t { kSparkles = 15, kBloom = 19, kRimLight = 20, kLightRays = 24, kHaloRing = 27 };
+    // Glintary's parameter indices, as a host sees them: the effect's own table gives them.
+    using glintary::parameterIndex;
+    const uint32_t kSparkles = parameterIndex("Sparkles"), kBloom = parameterIndex("Bloom"),
+                   kRimLight = parameterIndex("Rim Light"), kLightRays = parameterIndex("Light Rays"),
+                   kHaloRing = parameterIndex("Halo Ring");
     static const LayerSetting settings[] = {
         {"defaults", {}},
         {"glow off", {{kBloom, 0.0f}, {kLightRays, 0.0f}}},

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "bench/bench_support.h"
+#include "effect/GlintaryParameters.h"
 #include "host/gl_call_counter.h"
 
 namespace {
@@ -67,7 +68,7 @@ BENCHMARK(Frame)->Apply(FrameSizes)->Unit(benchmark::kMillisecond)->UseRealTime(
 void GlowPasses(benchmark::State& state) {
     const uint32_t width = static_cast<uint32_t>(state.range(0));
     const uint32_t height = static_cast<uint32_t>(state.range(1));
-    enum : uint32_t { kBloom = 19 };
+    const uint32_t kBloom = glintary::parameterIndex("Bloom");
     auto session = bench::openSession(state, bench::kGlintary);
     if (!session) return;
     const host::GlApi& gl = session->gl();

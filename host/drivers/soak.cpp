@@ -19,9 +19,28 @@ double SoakReport::residentGrowthPercent() const {
            static_cast<double>(residentAfterTenth);
 }
 
-std::vector<std::pair<uint32_t, float>> glintaryEveryLayer() {
-    enum : uint32_t { kSparkles = 15, kBloom = 19, kRimLight = 20, kLightRays = 24, kHaloRing = 27 };
-    return {{kSparkles, 1.0f}, {kBloom, 3.0f}, {kRimLight, 3.0f}, {kLightRays, 3.0f}, {kHaloRing, 2.0f}};
+std::vector<NamedValue> glintaryEveryLayer() {
+    return {{"Sparkles", 1.0f}, {"Bloom", 3.0f}, {"Rim Light", 3.0f}, {"Light Rays", 3.0f}, {"Halo Ring", 2.0f}};
+}
+
+std::vector<std::pair<uint32_t, float>> valuesByIndex(HostSession& session, const std::vector<NamedValue>& values,
+                                                      std::vector<std::string>* missing) {
+    PluginModule& plugin = session.plugin();
+    const uint32_t count = plugin.numParameters();
+    std::vector<std::pair<uint32_t, float>> indexed;
+    for (const NamedValue& wanted : values) {
+        uint32_t index = 0;
+        while (index < count) {
+            const char* name = plugin.parameterName(index);
+            if (name != nullptr && std::string(name) == wanted.name) break;
+            ++index;
+        }
+        if (index < count)
+            indexed.emplace_back(index, wanted.value);
+        else if (missing != nullptr)
+            missing->push_back(wanted.name);
+    }
+    return indexed;
 }
 
 SoakReport runSoak(HostSession& session, const SoakOptions& options) {
@@ -33,9 +52,10 @@ SoakReport runSoak(HostSession& session, const SoakOptions& options) {
     InputTexture picture = makeTestPicture(session.gl(), 160, 90, 256, 128);
     const FFGLTexture input = picture.record();
     const GlObjectCensus before = canCount ? scanner.take() : GlObjectCensus{};
-    const auto settings = options.settings.empty()
-                              ? std::vector<std::vector<std::pair<uint32_t, float>>>{{}, glintaryEveryLayer()}
-                              : options.settings;
+    const auto settings =
+        options.settings.empty()
+            ? std::vector<std::vector<std::pair<uint32_t, float>>>{{}, valuesByIndex(session, glintaryEveryLayer())}
+            : options.settings;
     const size_t sizeCount = options.sizes.size();
 
     auto note = [&](int cycle) {

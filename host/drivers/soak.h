@@ -23,8 +23,8 @@ struct SoakOptions {
     // Output sizes, taken in turn: cycle i creates at sizes[i % n] and resizes to sizes[(i + 1) % n].
     std::vector<std::pair<int, int>> sizes = {{64, 36}, {160, 90}, {96, 96}, {200, 112}};
     // Parameter settings (FFGL index, value), taken in turn per cycle after creation; the
-    // default switches every layer on in every other cycle, so all of the plugin's targets come
-    // and go.
+    // default switches every layer of Glintary on in every other cycle, so all of its targets come
+    // and go (a module without those parameters gets its defaults throughout).
     std::vector<std::vector<std::pair<uint32_t, float>>> settings;
     // Called after each cycle with its number (from 1) and the resident bytes then.
     std::function<void(int cycle, size_t residentBytes)> onCycle;
@@ -50,7 +50,18 @@ struct SoakReport {
 // Runs the soak on the session's module with one input picture. The session's context must be current.
 SoakReport runSoak(HostSession& session, const SoakOptions& options);
 
-// Every layer of Glintary on (sparkles, rim light, bloom, light rays, halo ring), by FFGL index.
-std::vector<std::pair<uint32_t, float>> glintaryEveryLayer();
+// A parameter value named as the module names the parameter ("Bloom").
+struct NamedValue {
+    const char* name;
+    float value;
+};
+
+// Every layer of Glintary on (sparkles, rim light, bloom, light rays, halo ring), by name.
+std::vector<NamedValue> glintaryEveryLayer();
+
+// The values whose names the module has, at its own indices (it is asked, so no index is kept by
+// hand outside the module); the names it lacks are added to *missing when that is given.
+std::vector<std::pair<uint32_t, float>> valuesByIndex(HostSession& session, const std::vector<NamedValue>& values,
+                                                      std::vector<std::string>* missing = nullptr);
 
 }  // namespace host::drivers

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "effect/GlintaryParameters.h"
 #include "host/drivers/soak.h"
 #include "tests/reliability/reliability_support.h"
 
@@ -40,6 +41,25 @@ TEST(Soak, CyclesOfCreateFramesResizeDestroyLeaveNoGlObjectBehind) {
     std::printf("soak: resident after cycle 10: %.1f MiB, after cycle %d: %.1f MiB (%+.2f %%)\n",
                 static_cast<double>(report.residentAfterTenth) / (1 << 20), report.cycles,
                 static_cast<double>(report.residentAfterLast) / (1 << 20), report.residentGrowthPercent());
+}
+
+// The soak's every-layer setting names the parameters; the module must know each name, or the
+// soak would quietly run its defaults only.
+TEST(Soak, EveryLayerSettingReachesTheModulesOwnParameters) {
+    auto session = reliability::openSession(GLINTARY_MODULE_PATH);
+    ASSERT_TRUE(session);
+    std::vector<std::string> missing;
+    const auto values = host::drivers::valuesByIndex(*session, host::drivers::glintaryEveryLayer(), &missing);
+    EXPECT_TRUE(missing.empty()) << "unknown to the module: " << missing.front();
+    const auto named = host::drivers::glintaryEveryLayer();
+    ASSERT_EQ(values.size(), named.size());
+    for (size_t i = 0; i < named.size(); ++i) {
+        EXPECT_EQ(values[i].first, static_cast<uint32_t>(glintary::parameterIndex(named[i].name))) << named[i].name;
+        EXPECT_EQ(values[i].second, named[i].value) << named[i].name;
+    }
+    std::vector<std::string> unknown;
+    EXPECT_TRUE(host::drivers::valuesByIndex(*session, {{"No Such Control", 1.0f}}, &unknown).empty());
+    EXPECT_EQ(unknown, std::vector<std::string>{"No Such Control"});
 }
 
 }  // namespace
