@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,11 +33,12 @@ std::string readText(const std::string& path) {
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
-// `glintary render` over the test picture at 640x360 with the preset and --set values.
+// `glintary render` over the test picture at 640x360 with the preset (none when "") and --set values.
 tools::Picture render(const tool_test::TempDir& dir, const std::string& preset, const std::string& sets) {
     const std::string out = dir.path("render.png");
-    const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360 --preset " +
-                                                  shellQuote(preset) + sets + " -o " + shellQuote(out));
+    const std::string presetOption = preset.empty() ? "" : " --preset " + shellQuote(preset);
+    const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " render --size 640x360" + presetOption +
+                                                  sets + " -o " + shellQuote(out));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     tools::Picture picture;
     std::string error;
@@ -98,8 +100,9 @@ void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rec
         }))
         return;
     // The last capture is kept for a look: the test's folder goes, the system's temporary one stays.
-    const std::string kept = ::testing::TempDir() + "live-window-" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name holds a slash
+    const std::string kept = ::testing::TempDir() + "live-window-" + name + ".png";
     std::string error;
     tools::writePng(kept, screen, &error);
     ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum
@@ -440,7 +443,67 @@ TEST(LiveCommandTest, GlintaryLiveRunsTheWindowProgramBesideTheTool) {
     const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " live --help");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("--layout-file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--no-host-glew"), std::string::npos) << r.out;
 }
+
+// A module that relies on its host to load GL entry points through GLEW is hosted as the other
+// commands host it: GLEW initialised in the window's context before the module's first call, also
+// for a module swapped in under --watch. Its output equals `glintary render` of it, and the window
+// closes cleanly. --no-host-glew is taken by glintary-live and by `glintary live`.
+struct HostGlewCase {
+    const char* name;
+    std::vector<std::string> program;  // what runs the window
+    std::string module;                // --plugin
+    std::string swappedIn;             // copied over the module under --watch once the window runs; "" for none
+    std::vector<std::string> flags;
+};
+
+void PrintTo(const HostGlewCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveHostGlewTest : public ::testing::TestWithParam<HostGlewCase> {};
+
+TEST_P(LiveHostGlewTest, ModuleOutputShowsAndTheWindowClosesCleanly) {
+    const HostGlewCase& c = GetParam();
+    tool_test::TempDir dir;
+    const std::string still = dir.path("still.json");
+    writeText(still, kStill);
+    const std::string shown = c.swappedIn.empty() ? c.module : c.swappedIn;
+    const std::string preset = shown == GLINTARY_MODULE ? still : "";  // our module's clock held still
+    // An opaque input: the red-blue swap passes the test picture's straight-alpha corner through
+    // unpremultiplied, which a window and a PNG composite differently.
+    tools::Picture opaque = tools::makeTestPicture(640, 360);
+    for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
+    const std::string input = dir.path("opaque.png");
+    std::string error;
+    ASSERT_TRUE(tools::writePng(input, opaque, &error)) << error;
+    std::vector<std::string> args{input, "--plugin", c.module, "--check-contract"};
+    if (!preset.empty()) args.insert(args.end(), {"--preset", preset});
+    if (!c.swappedIn.empty()) {
+        args[2] = dir.path("module.so");
+        ASSERT_EQ(tool_test::run("cp " + shellQuote(c.module) + " " + shellQuote(args[2])).exitCode, 0);
+        args.push_back("--watch");
+    }
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    LiveWindow window(args, dir.dir(), true, c.program);
+    ASSERT_TRUE(window.started()) << window.output();
+    if (!c.swappedIn.empty()) {
+        ASSERT_EQ(tool_test::run("cp " + shellQuote(c.swappedIn) + " " + shellQuote(args[2])).exitCode, 0);
+        ASSERT_TRUE(window.waitForOutput("loaded the changed module " + args[2])) << window.output();
+    }
+    expectScreenBecomes(window,
+                        overChecker(render(dir, preset, " --plugin " + shellQuote(shown) + " " + shellQuote(input))));
+    EXPECT_EQ(window.close(), 0) << window.output();
+    EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, LiveHostGlewTest,
+    ::testing::Values(
+        HostGlewCase{"GlewReliantModule", {GLINTARY_LIVE}, GLEW_RELIANT, "", {}},
+        HostGlewCase{"GlewReliantModuleSwappedInUnderWatch", {GLINTARY_LIVE}, GLINTARY_MODULE, GLEW_RELIANT, {}},
+        HostGlewCase{
+            "NoHostGlewThroughGlintaryLive", {GLINTARY_TOOL, "live"}, GLINTARY_MODULE, "", {"--no-host-glew"}}),
+    [](const ::testing::TestParamInfo<HostGlewCase>& info) { return std::string(info.param.name); });
 
 // Inputs that cannot be used: a status line, the test picture (or no module), and exit 0.
 struct BadInput {

@@ -1,6 +1,6 @@
-// `glintary live`: runs glintary-live, installed beside this tool, with the same arguments. The
-// window lives in a program of its own so that this tool and its check processes need no
-// window-system libraries.
+// `glintary live`: runs glintary-live, installed beside this tool, with the same arguments (all of
+// them, --no-host-glew too). The window lives in a program of its own so that this tool and its
+// check processes need no window-system libraries.
 #include <filesystem>
 #include <iostream>
 #include <string>

@@ -14,6 +14,7 @@ struct LiveOptions {
     int width = 640, height = 360;  // preview size
     bool watch = false;
     bool checkContract = false;         // always on in debug builds
+    bool hostGlew = true;               // false after --no-host-glew (host::SessionOptions::hostGlew)
     std::string layoutFile;             // testing aid: each widget's label and screen rectangle
     std::string outputDir = ".";        // where snapshots and recordings go
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does

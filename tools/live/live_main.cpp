@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");
     app.add_flag("--check-contract", options.checkContract,
                  "check the GL context contract after every plugin call (always on in debug builds)");
+    tools::addHostGlewFlag(app, &options.hostGlew);
     app.add_option("--layout-file", options.layoutFile,
                    "testing aid: after every frame, write the frames drawn and each widget's label and screen "
                    "rectangle (x y w h) to FILE");

@@ -24,7 +24,8 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
 #else
         options_.checkContract;
 #endif
-    std::unique_ptr<WindowPlugin> next = WindowPlugin::load(path, *context_, gl_, checkContract, &error);
+    std::unique_ptr<WindowPlugin> next =
+        WindowPlugin::load(path, *context_, gl_, checkContract, options_.hostGlew, &error);
     if (!next) {
         setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
         return;

@@ -8,10 +8,18 @@
 namespace live {
 
 std::unique_ptr<WindowPlugin> WindowPlugin::load(const std::string& path, host::GlContext& context,
-                                                 const host::GlApi& gl, bool checkContract, std::string* error) {
+                                                 const host::GlApi& gl, bool checkContract, bool hostGlew,
+                                                 std::string* error) {
     std::unique_ptr<WindowPlugin> plugin(new WindowPlugin(gl));
     plugin->module_ = host::PluginModule::load(path, error);
     if (!plugin->module_) return nullptr;
+    // Before the module's first call, as the host's sessions do: each loaded module gets its GLEW
+    // initialised in the window's context (a reloaded one too).
+    if (hostGlew && !plugin->module_->provideGlew(error)) {
+        *error = path + ": cannot provide GLEW (" + plugin->module_->hostGlewLibrary() + ") to the module: " + *error;
+        plugin->module_.reset();
+        return nullptr;
+    }
     plugin->module_->setLogCallback(host::LogSink::callback());
     if (plugin->module_->initialise() != FF_SUCCESS) {
         *error = path + ": the plugin failed to initialise";

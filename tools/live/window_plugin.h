@@ -24,10 +24,12 @@ namespace live {
 
 class WindowPlugin {
 public:
-    // Loads and initialises the module and reads its table. Null and *error (the loader's
-    // message, or why the module refused) on failure.
+    // Loads and initialises the module and reads its table. The window's context must be current:
+    // with `hostGlew` (host::SessionOptions::hostGlew) a module that relies on its host for GLEW
+    // gets it there before its first call. Null and *error (the loader's message, why GLEW could
+    // not be provided, or why the module refused) on failure.
     static std::unique_ptr<WindowPlugin> load(const std::string& path, host::GlContext& context, const host::GlApi& gl,
-                                              bool checkContract, std::string* error);
+                                              bool checkContract, bool hostGlew, std::string* error);
     ~WindowPlugin();  // ends the instance, deinitialises and unloads (the context must be current)
 
     // (Re)creates the instance at width x height; false and *error on failure.
