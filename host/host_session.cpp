@@ -120,11 +120,15 @@ void* HostSession::instantiate(int width, int height, GLenum framebufferFormat) 
 }
 
 FFResult HostSession::processFrame(void* instance, const FFGLTexture* input) {
-    FFGLTexture* inputs[1] = {const_cast<FFGLTexture*>(input)};
+    return processFrameInputs(instance, &input, input ? 1 : 0);
+}
+
+FFResult HostSession::processFrameInputs(void* instance, const FFGLTexture* const* inputs, uint32_t count) {
     auto found = instances_.find(instance);
     FFGLFrame frame{};
-    frame.numInputTextures = input ? 1 : 0;
-    frame.inputTextures = input ? inputs : nullptr;
+    frame.numInputTextures = count;
+    // The record's pointers are not const, but a module only reads through them.
+    frame.inputTextures = count > 0 ? const_cast<FFGLTexture**>(inputs) : nullptr;
     frame.HostFBO = found == instances_.end() ? 0 : found->second.target.fbo();
     return processFrameRecord(instance, &frame);
 }

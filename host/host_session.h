@@ -66,6 +66,8 @@ public:
     // Code 17 with a frame record of one input (or none when input is null) and the instance's
     // framebuffer as HostFBO.
     FFResult processFrame(void* instance, const FFGLTexture* input);
+    // Code 17 with a frame record of `count` inputs in the given order (none: a source's frame).
+    FFResult processFrameInputs(void* instance, const FFGLTexture* const* inputs, uint32_t count);
     // Code 17 with the caller's record as it is (may be null).
     FFResult processFrameRecord(void* instance, const FFGLFrame* frame);
     // Recreates the instance's framebuffer at the new size (same format), then code 23 with
