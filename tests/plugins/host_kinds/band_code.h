@@ -66,11 +66,11 @@ constexpr int kCaption = 2;  // hashText of the text parameter "Caption"
 // What the source module shows, band by band (a parameter value v in 0..1 as round(v * 255)).
 namespace source {
 constexpr int kBands = 5;
-constexpr int kColour = 0;  // the colour parameter "Red", "Green", "Blue" itself (not a number)
-constexpr int kSides = 1;   // round(value * 1000) of the integer parameter "Sides" (range 3..12)
-constexpr int kOutline = 2; // round(value * 1000) of the boolean parameter "Outline"
-constexpr int kHsb = 3;     // "Hue", "Saturation", "Brightness" as bytes, red the highest
-constexpr int kAlphaXy = 4; // "Alpha", "X", "Y" as bytes, red the highest
+constexpr int kColour = 0;   // the colour parameter "Red", "Green", "Blue" itself (not a number)
+constexpr int kSides = 1;    // round(value * 1000) of the integer parameter "Sides" (range 3..12)
+constexpr int kOutline = 2;  // round(value * 1000) of the boolean parameter "Outline"
+constexpr int kHsb = 3;      // "Hue", "Saturation", "Brightness" as bytes, red the highest
+constexpr int kAlphaXy = 4;  // "Alpha", "X", "Y" as bytes, red the highest
 }  // namespace source
 
 }  // namespace band_code

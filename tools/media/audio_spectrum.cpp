@@ -1,0 +1,39 @@
+#include "media/audio_spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tools {
+
+AudioSpectrum::AudioSpectrum(int bins) : bins_(std::max(bins, 1)) {
+    const int n = windowSamples();
+    window_.resize(n);
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        // The periodic Hann window: its weights sum to exactly n / 2, so no bin leaks at a bin's frequency.
+        window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
+        sum += window_[i];
+    }
+    scale_ = static_cast<float>(2.0 / sum);
+    in_ = fftwf_alloc_real(n);
+    out_ = fftwf_alloc_complex(n / 2 + 1);
+    plan_ = fftwf_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE);
+}
+
+AudioSpectrum::~AudioSpectrum() {
+    fftwf_destroy_plan(plan_);
+    fftwf_free(in_);
+    fftwf_free(out_);
+}
+
+void AudioSpectrum::compute(const float* samples, float* magnitudes) {
+    const int n = windowSamples();
+    for (int i = 0; i < n; ++i) in_[i] = std::isfinite(samples[i]) ? samples[i] * window_[i] : 0.0f;
+    fftwf_execute(plan_);
+    for (int k = 0; k < bins_; ++k) {
+        const float magnitude = std::hypot(out_[k][0], out_[k][1]) * scale_;
+        magnitudes[k] = std::clamp(magnitude, 0.0f, 1.0f);
+    }
+}
+
+}  // namespace tools
