@@ -16,7 +16,8 @@ namespace {
 
 std::vector<float> sine(double hertz, double amplitude, int count, int rate = tools::kAudioRate) {
     std::vector<float> samples(count);
-    for (int i = 0; i < count; ++i) samples[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hertz * i / rate));
+    for (int i = 0; i < count; ++i)
+        samples[i] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hertz * i / rate));
     return samples;
 }
 

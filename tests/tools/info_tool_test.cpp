@@ -48,7 +48,12 @@ TEST(InfoTool, JsonOfTheFakePlugin) {
       "default": 0.5,
       "group": "Look",
       "displayName": null,
-      "display": "0.50"
+      "display": "0.50",
+      "usage": 0,
+      "usageName": "standard",
+      "elements": 1,
+      "visible": true,
+      "separators": []
     },
     {
       "index": 1,
@@ -77,7 +82,12 @@ TEST(InfoTool, JsonOfTheFakePlugin) {
           "value": 2
         }
       ],
-      "display": "Green"
+      "display": "Green",
+      "usage": 0,
+      "usageName": "standard",
+      "elements": 3,
+      "visible": true,
+      "separators": []
     },
     {
       "index": 2,
@@ -89,9 +99,15 @@ TEST(InfoTool, JsonOfTheFakePlugin) {
       "default": "hello \"fake\"\n",
       "group": "",
       "displayName": null,
-      "display": "hello \"fake\"\n"
+      "display": "hello \"fake\"\n",
+      "usage": 0,
+      "usageName": "standard",
+      "elements": 1,
+      "visible": true,
+      "separators": []
     }
-  ]
+  ],
+  "thumbnail": null
 }
 )";
     EXPECT_EQ(r.out, expected);

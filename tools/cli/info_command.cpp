@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "common/command_line.h"
 #include "common/json_writer.h"
+#include "media/picture.h"
 #include "presets/parameter_table.h"
 
 #include "host/host_session.h"
@@ -22,6 +23,26 @@ namespace tools {
 
 namespace {
 
+// Lists longer than this are cut: a broken module may answer any count.
+constexpr uint32_t kMaxListed = 256;
+// A side longer than this is not a thumbnail but a broken answer.
+constexpr uint32_t kMaxThumbnailSide = 4096;
+
+// What a host reads of a parameter beyond the table the other commands use.
+struct ParameterExtras {
+    std::optional<uint32_t> usage;                 // code 32: 0 standard, 1 FFT
+    std::optional<uint32_t> elements;              // code 31
+    std::optional<bool> visible;                   // code 45
+    std::vector<std::string> extensions;           // codes 43 and 44, file parameters
+    std::vector<std::optional<float>> separators;  // codes 47 and 48
+};
+
+// The module's thumbnail (code 42): its size, and its pixels when asked for.
+struct Thumbnail {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 struct Report {
     std::string module;
     std::string name, id;
@@ -31,6 +52,8 @@ struct Report {
     bool setTime = false, topLeft = false;
     std::optional<uint32_t> minInputs, maxInputs;
     std::vector<Parameter> parameters;
+    std::vector<ParameterExtras> extras;  // one for each parameter
+    std::optional<Thumbnail> thumbnail;   // nothing when the module has none
 };
 
 const char* pluginTypeName(uint32_t type) {
@@ -42,8 +65,43 @@ const char* pluginTypeName(uint32_t type) {
     }
 }
 
+ParameterExtras readExtras(host::PluginModule& plugin, const Parameter& p) {
+    ParameterExtras x;
+    x.usage = count(plugin.parameterUsage(p.index));
+    x.elements = count(plugin.numElements(p.index));
+    const uint32_t visibility = plugin.parameterVisibility(p.index);
+    if (visibility != FF_FAIL) x.visible = visibility != FF_FALSE;
+    if (p.type == FF_TYPE_FILE) {
+        const uint32_t n = plugin.numFileExtensions(p.index);
+        for (uint32_t e = 0; n != FF_FAIL && e < n && e < kMaxListed; ++e)
+            if (const OptionalText ext = text(plugin.fileExtension(p.index, e))) x.extensions.push_back(*ext);
+    }
+    const uint32_t separators = plugin.numElementSeparators(p.index);
+    for (uint32_t k = 0; separators != FF_FAIL && k < separators && k < kMaxListed; ++k)
+        x.separators.push_back(finite(plugin.elementSeparator(p.index, k)));
+    return x;
+}
+
+// Code 42 as hosts ask it: once for the size, then with a buffer of that size for the pixels.
+std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) {
+    FFGetThumbnail record{0, 0, nullptr};
+    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width == 0 || record.height == 0 ||
+        record.width > kMaxThumbnailSide || record.height > kMaxThumbnailSide)
+        return std::nullopt;
+    Thumbnail t;
+    t.width = record.width;
+    t.height = record.height;
+    if (!pixels) return t;
+    t.rgba.assign(static_cast<std::size_t>(t.width) * t.height * 4, 0);
+    record.rgbaPixelBuffer = t.rgba.data();
+    // The module fills a buffer of the size it announced; a second answer of another size is not used.
+    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width != t.width || record.height != t.height)
+        return std::nullopt;
+    return t;
+}
+
 // Reads everything; false (and the message printed) when the module is unusable.
-bool readReport(host::HostSession& session, Report& r) {
+bool readReport(host::HostSession& session, Report& r, bool wantPixels) {
     host::PluginModule& plugin = session.plugin();
     if (plugin.initialise() != FF_SUCCESS) {
         std::cerr << "glintary info: " << r.module << ": the plugin failed to initialise (code 34 answered FF_FAIL)\n";
@@ -75,6 +133,8 @@ bool readReport(host::HostSession& session, Report& r) {
     r.maxInputs = count(plugin.capability(FF_CAP_MAXIMUM_INPUT_FRAMES));
 
     r.parameters = readParameterTable(plugin);
+    for (const Parameter& p : r.parameters) r.extras.push_back(readExtras(plugin, p));
+    r.thumbnail = readThumbnail(plugin, wantPixels);
 
     // A fresh instance holds every default, so its display texts are those of the defaults.
     if (void* instance = session.instantiate(64, 64)) {
@@ -88,6 +148,11 @@ bool readReport(host::HostSession& session, Report& r) {
     for (const std::string& v : session.violations())
         std::cerr << "glintary info: warning: GL context contract: " << v << '\n';
     return true;
+}
+
+OrderedJson usageName(const std::optional<uint32_t>& usage) {
+    if (!usage) return nullptr;
+    return *usage == FF_USAGE_STANDARD ? "standard" : *usage == FF_USAGE_FFT ? "fft" : "unknown";
 }
 
 // JSON output of `glintary info --json`, format version 1. Keep it stable: presets are read back
@@ -116,6 +181,13 @@ bool readReport(host::HostSession& session, Report& r) {
 //     displayName    code 51, null when the plugin has no separate display names
 //     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
 //     display        code 7 on a fresh instance: display text of the default; null if no instance
+//     usage, usageName  code 32: 0 "standard", 1 "fft" (else "unknown"); null on FF_FAIL
+//     elements       code 31: the element count (a buffer's N); null on FF_FAIL
+//     visible        code 45: whether a host shows it at first; null on FF_FAIL
+//     fileExtensions file parameters only: codes 43 and 44, extensions without the dot
+//     separators     codes 47 and 48: the separators' values (null for one that is not a number)
+//   thumbnail      code 42: {width, height} of the module's thumbnail, null when it has none
+// Fields are only ever added, so readers of an earlier file of version 1 read this one.
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
 // Texts that are not UTF-8 are read as Latin-1 (see json_writer.h and the README).
 void writeJson(const Report& r, std::ostream& out) {
@@ -155,14 +227,25 @@ void writeJson(const Report& r, std::ostream& out) {
                     {{"index", e}, {"name", p.options[e].name}, {"value", jsonOrNull(p.options[e].value)}});
         }
         entry["display"] = jsonOrNull(p.display);
+        const ParameterExtras& x = r.extras[&p - r.parameters.data()];
+        entry["usage"] = jsonOrNull(x.usage);
+        entry["usageName"] = usageName(x.usage);
+        entry["elements"] = jsonOrNull(x.elements);
+        entry["visible"] = jsonOrNull(x.visible);
+        if (p.type == FF_TYPE_FILE) entry["fileExtensions"] = x.extensions;
+        OrderedJson& separators = entry["separators"] = OrderedJson::array();
+        for (const std::optional<float>& v : x.separators) separators.push_back(jsonOrNull(v));
         parameters.push_back(std::move(entry));
     }
+    OrderedJson thumbnail = nullptr;
+    if (r.thumbnail) thumbnail = {{"width", r.thumbnail->width}, {"height", r.thumbnail->height}};
     writeJsonDocument(out, {{"format", "glintary-info"},
                             {"formatVersion", 1},
                             {"module", r.module},
                             {"plugin", plugin},
                             {"capabilities", capabilities},
-                            {"parameters", parameters}});
+                            {"parameters", parameters},
+                            {"thumbnail", thumbnail}});
 }
 
 // Plugin text made safe for one table cell: control characters as C escapes; in quoted form also
@@ -206,6 +289,9 @@ void writeText(const Report& r, std::ostream& out) {
     out << "  about         " << orDash(r.about) << '\n';
     out << "  capabilities  set time " << (r.setTime ? "yes" : "no") << ", input frames " << inputs(r.minInputs) << ".."
         << inputs(r.maxInputs) << ", top-left textures " << (r.topLeft ? "yes" : "no") << '\n';
+    out << "  thumbnail     "
+        << (r.thumbnail ? std::to_string(r.thumbnail->width) + " x " + std::to_string(r.thumbnail->height) : "-")
+        << '\n';
 
     struct Row {
         std::string cells[7];
@@ -233,6 +319,21 @@ void writeText(const Report& r, std::ostream& out) {
         const Parameter& p = r.parameters[i - 1];
         if (p.displayName)
             out << std::string(width[0] + 3, ' ') << "display name: " << printable(*p.displayName) << '\n';
+        const std::string indent(width[0] + 3, ' ');
+        const ParameterExtras& x = r.extras[i - 1];
+        if (x.usage && *x.usage == FF_USAGE_FFT)
+            out << indent << "usage: FFT, " << (x.elements ? std::to_string(*x.elements) : "?") << " elements\n";
+        if (x.visible && !*x.visible) out << indent << "hidden at first\n";
+        if (p.type == FF_TYPE_FILE) {
+            out << indent << "file extensions:";
+            for (const std::string& e : x.extensions) out << ' ' << printable(e);
+            out << (x.extensions.empty() ? " any\n" : "\n");
+        }
+        if (!x.separators.empty()) {
+            out << indent << "separators:";
+            for (const std::optional<float>& v : x.separators) out << ' ' << orDash(v);
+            out << '\n';
+        }
         if (!p.options.empty()) {
             out << std::string(width[0] + 3, ' ') << "options:";
             for (size_t e = 0; e < p.options.size(); ++e)
@@ -241,6 +342,19 @@ void writeText(const Report& r, std::ostream& out) {
             out << '\n';
         }
     }
+}
+
+// The thumbnail as a PNG: the module hands straight RGBA, top row first, as pictures hold it.
+bool writeThumbnail(const Report& r, const std::string& path, std::string* error) {
+    if (!r.thumbnail) {
+        *error = r.module + ": the module has no thumbnail (code 42)";
+        return false;
+    }
+    Picture picture;
+    picture.width = static_cast<int>(r.thumbnail->width);
+    picture.height = static_cast<int>(r.thumbnail->height);
+    picture.rgba = r.thumbnail->rgba;
+    return writePng(path, picture, error);
 }
 
 }  // namespace
@@ -253,10 +367,15 @@ int runInfo(const std::vector<std::string>& args) {
     setUpCommandParser(app);
     app.add_option("--plugin", path, "the module (default: Ovrin_Glintary next to this program)")->type_name("PATH");
     app.add_flag("--json", json, "machine-readable output");
+    std::string thumbnailPath;
+    app.add_option("--thumbnail", thumbnailPath, "also writes the module's thumbnail (code 42) as a PNG")
+        ->type_name("OUT.png");
     addHostGlewFlag(app, &options.hostGlew);
     if (const std::optional<int> code = parseCommandLine(app, "info", args)) return *code;
     if (app.count("--plugin") > 0 && path.empty()) return usageError("info", "--plugin needs a path");
     if (path.empty()) path = defaultPluginPath();
+    if (app.count("--thumbnail") > 0 && thumbnailPath.empty())
+        return usageError("info", "--thumbnail needs a file name");
 
     host::reportModuleCrashes("glintary info");
     // The module's own printing must not get into the JSON document or the table.
@@ -266,7 +385,8 @@ int runInfo(const std::vector<std::string>& args) {
     if (!session) return failure("info", error);
     Report report;
     report.module = path;
-    if (!readReport(*session, report)) return 1;
+    if (!readReport(*session, report, !thumbnailPath.empty())) return 1;
+    if (!thumbnailPath.empty() && !writeThumbnail(report, thumbnailPath, &error)) return failure("info", error);
     for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
     std::ostringstream text;
     if (json)

@@ -16,8 +16,8 @@ std::string notFound(const char* program) {
 }  // namespace
 
 bool probeAudio(const std::string& path, bool* hasAudio, std::string* error) {
-    const std::vector<std::string> args = {"ffprobe", "-v",         "error", "-select_streams", "a:0", "-show_entries",
-                                           "stream=index", "-of", "csv=p=0", "file:" + path};
+    const std::vector<std::string> args = {"ffprobe",       "-v",           "error", "-select_streams", "a:0",
+                                           "-show_entries", "stream=index", "-of",   "csv=p=0",         "file:" + path};
     host::ChildProcess probe;
     host::ChildProcess::Wiring wiring;
     wiring.out = host::ChildProcess::Stream::Pipe;
@@ -34,7 +34,8 @@ bool probeAudio(const std::string& path, bool* hasAudio, std::string* error) {
     const host::ExitStatus status = probe.wait();
     if (!status.success()) {
         const std::string message = ffmpegMessage(probe);
-        *error = "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
+        *error =
+            "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
         return false;
     }
     *hasAudio = text.find_first_of("0123456789") != std::string::npos;
