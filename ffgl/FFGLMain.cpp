@@ -59,7 +59,7 @@ FFMixed instantiateGL(const FFGLViewport* viewport) {
 
     for (uint32_t i = 0; i < instance->GetNumParams(); ++i) {
         const CFFGLPluginManager::ParamInfo* info = instance->FindParamInfo(i);
-        if (info == nullptr) continue;
+        if (info == nullptr || info->type == FF_TYPE_BUFFER) continue;  // a buffer's values are its elements
         FFResult applied = isTextType(info->type) ? instance->SetTextParameter(i, info->defaultText.c_str())
                                                   : instance->SetFloatParameter(i, info->defaultValue);
         if (applied != FF_SUCCESS) {
@@ -74,6 +74,7 @@ FFMixed instantiateGL(const FFGLViewport* viewport) {
         delete instance;
         return fail();
     }
+    instance->StartRaisingParamEvents();
     return ffPointer(instance);
 }
 
@@ -97,10 +98,11 @@ FFMixed capability(uint32_t code) {
     }
 }
 
-// Answers the codes that describe parameters; they come without an instance and are read from
-// the prototype.
-FFMixed parameterQuery(uint32_t code, FFMixed input) {
-    CFFGLPlugin* proto = prototype();
+// Answers the codes that describe parameters. Without an instance they are read from the
+// prototype; with one, from that instance, whose visibility, display names and option elements
+// may have changed since (it raises parameter events, code 46, when they do).
+FFMixed parameterQuery(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
+    CFFGLPlugin* proto = instance != nullptr ? instance : prototype();
     if (proto == nullptr) return fail();
     using ParamInfo = CFFGLPluginManager::ParamInfo;
 
@@ -120,12 +122,37 @@ FFMixed parameterQuery(uint32_t code, FFMixed input) {
     case FF_GET_NUM_PARAMETER_ELEMENTS: {
         const ParamInfo* info = proto->FindParamInfo(input.UIntValue);
         if (info == nullptr) return fail();
-        return ffUInt(info->type == FF_TYPE_OPTION ? static_cast<uint32_t>(info->elements.size()) : 1u);
+        const bool listed = info->type == FF_TYPE_OPTION || info->type == FF_TYPE_BUFFER;
+        return ffUInt(listed ? static_cast<uint32_t>(info->elements.size()) : 1u);
     }
-    case FF_GET_PARAMETER_USAGE:
-        return proto->FindParamInfo(input.UIntValue) != nullptr ? ffUInt(FF_USAGE_STANDARD) : fail();
-    case FF_GET_PARAMETER_VISIBILITY:
-        return proto->FindParamInfo(input.UIntValue) != nullptr ? ffUInt(FF_TRUE) : fail();
+    case FF_GET_PARAMETER_USAGE: {
+        const ParamInfo* info = proto->FindParamInfo(input.UIntValue);
+        return info != nullptr ? ffUInt(info->usage) : fail();
+    }
+    case FF_GET_PARAMETER_VISIBILITY: {
+        const ParamInfo* info = proto->FindParamInfo(input.UIntValue);
+        return info != nullptr ? ffUInt(info->visible ? FF_TRUE : FF_FALSE) : fail();
+    }
+    case FF_GET_NUM_ELEMENT_SEPARATORS: {
+        const ParamInfo* info = proto->FindParamInfo(input.UIntValue);
+        return ffUInt(info != nullptr ? static_cast<uint32_t>(info->separators.size()) : 0u);
+    }
+    case FF_GET_ELEMENT_SEPARATOR: {
+        auto* query = static_cast<const FFGetElementSeparator*>(input.PointerValue);
+        if (query == nullptr) return fail();
+        const ParamInfo* info = proto->FindParamInfo(query->ParameterNumber);
+        if (info == nullptr || query->SeparatorNumber >= info->separators.size()) return fail();
+        return ffUInt(info->separators[query->SeparatorNumber]);
+    }
+    case FF_GET_PARAMETER_DISPLAY_NAME: {
+        auto* query = static_cast<FFGetParameterText*>(input.PointerValue);
+        if (query == nullptr || query->Buffer.maxToWrite == 0 || query->Buffer.address == nullptr) return fail();
+        const ParamInfo* info = proto->FindParamInfo(query->ParameterNumber);
+        // Without a separate display name the host shows the parameter name.
+        if (info == nullptr || !info->hasDisplayName) return fail();
+        copyToHostBuffer(query->Buffer, info->displayName);
+        return result(FF_SUCCESS);
+    }
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE: {
         auto* query = static_cast<const FFGetParameterElement*>(input.PointerValue);
@@ -165,6 +192,26 @@ FFMixed parameterQuery(uint32_t code, FFMixed input) {
     }
     default: return fail();
     }
+}
+
+// Code 42, as hosts ask: first with no buffer for the size, then with a buffer of that size.
+FFMixed thumbnail(FFGetThumbnail* record) {
+    if (record == nullptr) return fail();
+    const CFFGLPlugin* proto = prototype();
+    if (proto == nullptr || proto->GetThumbnail().width == 0) {
+        record->width = 0;  // no embedded thumbnail
+        record->height = 0;
+        return fail();
+    }
+    const CFFGLPluginManager::Thumbnail& t = proto->GetThumbnail();
+    // Pixels go only into a buffer the host sized from the first answer, which it hands back.
+    const bool sized = record->width == t.width && record->height == t.height;
+    record->width = t.width;
+    record->height = t.height;
+    if (record->rgbaPixelBuffer == nullptr) return result(FF_SUCCESS);
+    if (!sized) return fail();
+    std::memcpy(record->rgbaPixelBuffer, t.rgba.data(), t.rgba.size());
+    return result(FF_SUCCESS);
 }
 
 // Answers the codes that act on one host instance; a null instance fails them all.
@@ -225,7 +272,7 @@ FFMixed instanceCall(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
     case FF_GET_PARAMETER_EVENTS: {
         auto* events = static_cast<FFParameterEvents*>(input.PointerValue);
         if (events == nullptr) return fail();
-        events->numEvents = 0;  // this plugin raises no parameter events
+        events->numEvents = instance->TakeParamEvents(events->events, events->numEvents);
         return result(FF_SUCCESS);
     }
     case FF_ENABLE_PLUGIN_CAP:
@@ -265,21 +312,12 @@ FFMixed dispatch(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
     case FF_GET_RANGE:
     case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
     case FF_GET_FILE_PARAMETER_EXTENSION:
-    case FF_GET_PARAMETER_GROUP: return parameterQuery(code, input);
-
+    case FF_GET_NUM_ELEMENT_SEPARATORS:
+    case FF_GET_ELEMENT_SEPARATOR:
     case FF_GET_PARAMETER_DISPLAY_NAME:
-        // Parameters have no separate display names: the host shows the parameter name.
-        return fail();
-    case FF_GET_THUMBNAIL: {
-        auto* thumbnail = static_cast<FFGetThumbnail*>(input.PointerValue);
-        if (thumbnail != nullptr) {
-            thumbnail->width = 0;  // no embedded thumbnail
-            thumbnail->height = 0;
-        }
-        return fail();
-    }
-    case FF_GET_NUM_ELEMENT_SEPARATORS: return ffUInt(0);
-    case FF_GET_ELEMENT_SEPARATOR: return fail();
+    case FF_GET_PARAMETER_GROUP: return parameterQuery(code, input, instance);
+
+    case FF_GET_THUMBNAIL: return thumbnail(static_cast<FFGetThumbnail*>(input.PointerValue));
 
     case FF_INSTANTIATE_GL: return instantiateGL(static_cast<const FFGLViewport*>(input.PointerValue));
 

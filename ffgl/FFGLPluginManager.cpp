@@ -79,3 +79,64 @@ void CFFGLPluginManager::SetFileParamExtensions(uint32_t index, std::vector<std:
     ParamInfo* info = FindParamInfo(index);
     if (info != nullptr && info->type == FF_TYPE_FILE) info->fileExtensions = std::move(extensions);
 }
+
+void CFFGLPluginManager::SetBufferParamInfo(uint32_t index, const char* name, uint32_t elements, uint32_t usage) {
+    ParamInfo& info = recordFor(index);
+    info.name = textOrEmpty(name);
+    info.type = FF_TYPE_BUFFER;
+    info.usage = usage;
+    info.defaultValue = 0.0f;
+    info.elements.assign(elements, ParamElement{});
+}
+
+void CFFGLPluginManager::SetParamElementSeparators(uint32_t index, std::vector<uint32_t> beforeElements) {
+    if (ParamInfo* info = FindParamInfo(index)) info->separators = std::move(beforeElements);
+}
+
+void CFFGLPluginManager::SetThumbnail(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
+    // A thumbnail whose pixels do not fill its size is none.
+    if (rgba.size() != static_cast<std::size_t>(width) * height * 4) width = height = 0;
+    thumbnail_ = Thumbnail{width, height, width > 0 && height > 0 ? std::move(rgba) : std::vector<uint8_t>()};
+}
+
+void CFFGLPluginManager::SetParamVisibility(uint32_t index, bool visible) {
+    ParamInfo* info = FindParamInfo(index);
+    if (info == nullptr || info->visible == visible) return;
+    info->visible = visible;
+    RaiseParamEvent(index, FF_EVENT_FLAG_VISIBILITY);
+}
+
+void CFFGLPluginManager::SetParamDisplayName(uint32_t index, const char* displayName) {
+    ParamInfo* info = FindParamInfo(index);
+    if (info == nullptr) return;
+    const std::string name = textOrEmpty(displayName);
+    if (info->hasDisplayName && info->displayName == name) return;
+    info->hasDisplayName = true;
+    info->displayName = name;
+    RaiseParamEvent(index, FF_EVENT_FLAG_DISPLAY_NAME);
+}
+
+void CFFGLPluginManager::SetParamElements(uint32_t index, const std::vector<ParamElement>& elements) {
+    ParamInfo* info = FindParamInfo(index);
+    if (info == nullptr || info->type != FF_TYPE_OPTION) return;
+    info->elements = elements;
+    RaiseParamEvent(index, FF_EVENT_FLAG_ELEMENTS);
+}
+
+void CFFGLPluginManager::RaiseParamEvent(uint32_t index, uint32_t flags) {
+    if (!raiseEvents_ || FindParamInfo(index) == nullptr) return;
+    for (FFParameterEvent& pending : pendingEvents_)
+        if (pending.ParameterNumber == index) {
+            pending.eventFlags |= flags;
+            return;
+        }
+    pendingEvents_.push_back(FFParameterEvent{index, flags});
+}
+
+uint32_t CFFGLPluginManager::TakeParamEvents(FFParameterEvent* out, uint32_t capacity) {
+    const std::size_t count = std::min<std::size_t>(capacity, pendingEvents_.size());
+    if (out == nullptr) return 0;
+    std::copy_n(pendingEvents_.begin(), count, out);
+    pendingEvents_.erase(pendingEvents_.begin(), pendingEvents_.begin() + static_cast<std::ptrdiff_t>(count));
+    return static_cast<uint32_t>(count);
+}

@@ -185,9 +185,21 @@ struct FFGetFileParameterExtension {  // code 44
     uint32_t ExtensionNumber;
 };
 
+// One parameter's changes since the host last asked: flags of what to read again.
+struct FFParameterEvent {
+    uint32_t ParameterNumber;
+    uint32_t eventFlags;
+};
+constexpr uint32_t FF_EVENT_FLAG_VISIBILITY = 0x01;    // read code 45 again
+constexpr uint32_t FF_EVENT_FLAG_DISPLAY_NAME = 0x02;  // read code 51 again
+constexpr uint32_t FF_EVENT_FLAG_VALUE = 0x04;         // read code 9 again: the plugin changed the value
+constexpr uint32_t FF_EVENT_FLAG_ELEMENTS = 0x08;      // read codes 31, 35, 36 (and 47, 48) again
+
+// The host hands an array of numEvents records; the plugin fills up to that many, sets numEvents to
+// the number written and keeps the rest for the next call.
 struct FFParameterEvents {  // code 46
     uint32_t numEvents;
-    void* events;
+    FFParameterEvent* events;
 };
 
 struct FFGetElementSeparator {  // code 48

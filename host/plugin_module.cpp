@@ -123,16 +123,18 @@ const char* PluginModule::parameterName(uint32_t index) {
 }
 FFMixed PluginModule::parameterDefault(uint32_t index) { return call(FF_GET_PARAMETER_DEFAULT, ffUInt(index)); }
 uint32_t PluginModule::parameterType(uint32_t index) { return callUInt(FF_GET_PARAMETER_TYPE, ffUInt(index)); }
-uint32_t PluginModule::numElements(uint32_t index) { return callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, ffUInt(index)); }
+uint32_t PluginModule::numElements(uint32_t index, void* instance) {
+    return callUInt(FF_GET_NUM_PARAMETER_ELEMENTS, ffUInt(index), instance);
+}
 uint32_t PluginModule::parameterUsage(uint32_t index) { return callUInt(FF_GET_PARAMETER_USAGE, ffUInt(index)); }
 
-const char* PluginModule::elementName(uint32_t index, uint32_t element) {
+const char* PluginModule::elementName(uint32_t index, uint32_t element, void* instance) {
     FFGetParameterElement record{index, element};
-    return callPointer<const char>(FF_GET_PARAMETER_ELEMENT_NAME, ffPointer(&record));
+    return callPointer<const char>(FF_GET_PARAMETER_ELEMENT_NAME, ffPointer(&record), instance);
 }
-FFMixed PluginModule::elementValue(uint32_t index, uint32_t element) {
+FFMixed PluginModule::elementValue(uint32_t index, uint32_t element, void* instance) {
     FFGetParameterElement record{index, element};
-    return call(FF_GET_PARAMETER_ELEMENT_VALUE, ffPointer(&record));
+    return call(FF_GET_PARAMETER_ELEMENT_VALUE, ffPointer(&record), instance);
 }
 FFResult PluginModule::range(uint32_t index, float* min, float* max) {
     FFGetRange record{index, 0.0f, 0.0f};
@@ -149,24 +151,24 @@ const char* PluginModule::fileExtension(uint32_t index, uint32_t extension) {
     FFGetFileParameterExtension record{index, extension};
     return callPointer<const char>(FF_GET_FILE_PARAMETER_EXTENSION, ffPointer(&record));
 }
-uint32_t PluginModule::parameterVisibility(uint32_t index) {
-    return callUInt(FF_GET_PARAMETER_VISIBILITY, ffUInt(index));
+uint32_t PluginModule::parameterVisibility(uint32_t index, void* instance) {
+    return callUInt(FF_GET_PARAMETER_VISIBILITY, ffUInt(index), instance);
 }
-uint32_t PluginModule::numElementSeparators(uint32_t index) {
-    return callUInt(FF_GET_NUM_ELEMENT_SEPARATORS, ffUInt(index));
+uint32_t PluginModule::numElementSeparators(uint32_t index, void* instance) {
+    return callUInt(FF_GET_NUM_ELEMENT_SEPARATORS, ffUInt(index), instance);
 }
-FFMixed PluginModule::elementSeparator(uint32_t index, uint32_t separator) {
+FFMixed PluginModule::elementSeparator(uint32_t index, uint32_t separator, void* instance) {
     FFGetElementSeparator record{index, separator};
-    return call(FF_GET_ELEMENT_SEPARATOR, ffPointer(&record));
+    return call(FF_GET_ELEMENT_SEPARATOR, ffPointer(&record), instance);
 }
 
 FFResult PluginModule::parameterGroup(uint32_t index, char* buffer, uint32_t maxToWrite) {
     FFGetParameterText record{index, {buffer, maxToWrite}};
     return callUInt(FF_GET_PARAMETER_GROUP, ffPointer(&record));
 }
-FFResult PluginModule::parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite) {
+FFResult PluginModule::parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite, void* instance) {
     FFGetParameterText record{index, {buffer, maxToWrite}};
-    return callUInt(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(&record));
+    return callUInt(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(&record), instance);
 }
 
 namespace {
@@ -178,9 +180,9 @@ std::string PluginModule::parameterGroup(uint32_t index) {
     parameterGroup(index, buffer.data(), kTextBufferSize);
     return buffer.data();
 }
-std::string PluginModule::parameterDisplayName(uint32_t index) {
+std::string PluginModule::parameterDisplayName(uint32_t index, void* instance) {
     std::vector<char> buffer(kTextBufferSize + 1, '\0');
-    if (parameterDisplayName(index, buffer.data(), kTextBufferSize) != FF_SUCCESS) return {};
+    if (parameterDisplayName(index, buffer.data(), kTextBufferSize, instance) != FF_SUCCESS) return {};
     return buffer.data();
 }
 

@@ -65,28 +65,30 @@ public:
     FFResult deinitialise();                        // 2
 
     // Parameter information (answered without an instance).
-    uint32_t numParameters();                                       // 4
-    const char* parameterName(uint32_t index);                      // 5
-    FFMixed parameterDefault(uint32_t index);                       // 6: float bits, or text pointer for text/file
-    uint32_t parameterType(uint32_t index);                         // 15
-    uint32_t numElements(uint32_t index);                           // 31
-    uint32_t parameterUsage(uint32_t index);                        // 32
-    const char* elementName(uint32_t index, uint32_t element);      // 35
-    FFMixed elementValue(uint32_t index, uint32_t element);         // 36: float bits or FF_FAIL
-    FFResult range(uint32_t index, float* min, float* max);         // 41: fills *min, *max
-    FFResult thumbnail(FFGetThumbnail* record);                     // 42
-    uint32_t numFileExtensions(uint32_t index);                     // 43
-    const char* fileExtension(uint32_t index, uint32_t extension);  // 44
-    uint32_t parameterVisibility(uint32_t index);                   // 45
-    uint32_t numElementSeparators(uint32_t index);                  // 47
-    FFMixed elementSeparator(uint32_t index, uint32_t separator);   // 48
+    uint32_t numParameters();                   // 4
+    const char* parameterName(uint32_t index);  // 5
+    FFMixed parameterDefault(uint32_t index);   // 6: float bits, or text pointer for text/file
+    uint32_t parameterType(uint32_t index);     // 15
+    // Queries a newer module may answer per instance after a parameter event (46): with `instance`
+    // they ask that instance, without it the module's declared records.
+    uint32_t numElements(uint32_t index, void* instance = nullptr);                       // 31
+    uint32_t parameterUsage(uint32_t index);                                              // 32
+    const char* elementName(uint32_t index, uint32_t element, void* instance = nullptr);  // 35
+    FFMixed elementValue(uint32_t index, uint32_t element, void* instance = nullptr);     // 36: float bits or FF_FAIL
+    FFResult range(uint32_t index, float* min, float* max);                               // 41: fills *min, *max
+    FFResult thumbnail(FFGetThumbnail* record);                                           // 42
+    uint32_t numFileExtensions(uint32_t index);                                           // 43
+    const char* fileExtension(uint32_t index, uint32_t extension);                        // 44
+    uint32_t parameterVisibility(uint32_t index, void* instance = nullptr);               // 45
+    uint32_t numElementSeparators(uint32_t index, void* instance = nullptr);              // 47
+    FFMixed elementSeparator(uint32_t index, uint32_t separator, void* instance = nullptr);  // 48
     // 50 and 51, raw: the plugin copies at most maxToWrite bytes into buffer, adding no terminator.
     FFResult parameterGroup(uint32_t index, char* buffer, uint32_t maxToWrite);
-    FFResult parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite);
+    FFResult parameterDisplayName(uint32_t index, char* buffer, uint32_t maxToWrite, void* instance = nullptr);
     // Conveniences: zero a buffer, call, return its text ("" when nothing was copied). For 51 an
     // FF_FAIL answer (no separate display names) gives "" as well.
     std::string parameterGroup(uint32_t index);
-    std::string parameterDisplayName(uint32_t index);
+    std::string parameterDisplayName(uint32_t index, void* instance = nullptr);
 
     // Instances. Calls 18, 17 and 19 need the GL context current.
     void* instantiate(const FFGLViewport& viewport);                              // 18: nullptr on FF_FAIL

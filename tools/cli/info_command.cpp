@@ -30,11 +30,11 @@ constexpr uint32_t kMaxThumbnailSide = 4096;
 
 // What a host reads of a parameter beyond the table the other commands use.
 struct ParameterExtras {
-    std::optional<uint32_t> usage;                 // code 32: 0 standard, 1 FFT
-    std::optional<uint32_t> elements;              // code 31
-    std::optional<bool> visible;                   // code 45
-    std::vector<std::string> extensions;           // codes 43 and 44, file parameters
-    std::vector<std::optional<float>> separators;  // codes 47 and 48
+    std::optional<uint32_t> usage;                    // code 32: 0 standard, 1 FFT
+    std::optional<uint32_t> elements;                 // code 31
+    std::optional<bool> visible;                      // code 45
+    std::vector<std::string> extensions;              // codes 43 and 44, file parameters
+    std::vector<std::optional<uint32_t>> separators;  // codes 47 and 48: the elements they come before
 };
 
 // The module's thumbnail (code 42): its size, and its pixels when asked for.
@@ -78,13 +78,13 @@ ParameterExtras readExtras(host::PluginModule& plugin, const Parameter& p) {
     }
     const uint32_t separators = plugin.numElementSeparators(p.index);
     for (uint32_t k = 0; separators != FF_FAIL && k < separators && k < kMaxListed; ++k)
-        x.separators.push_back(finite(plugin.elementSeparator(p.index, k)));
+        x.separators.push_back(count(plugin.elementSeparator(p.index, k).UIntValue));
     return x;
 }
 
 // Code 42 as hosts ask it: once for the size, then with a buffer of that size for the pixels.
 std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) {
-    FFGetThumbnail record{0, 0, nullptr};
+    FFGetThumbnail record{0, 0, nullptr};  // asks the size first
     if (plugin.thumbnail(&record) != FF_SUCCESS || record.width == 0 || record.height == 0 ||
         record.width > kMaxThumbnailSide || record.height > kMaxThumbnailSide)
         return std::nullopt;
@@ -185,7 +185,7 @@ OrderedJson usageName(const std::optional<uint32_t>& usage) {
 //     elements       code 31: the element count (a buffer's N); null on FF_FAIL
 //     visible        code 45: whether a host shows it at first; null on FF_FAIL
 //     fileExtensions file parameters only: codes 43 and 44, extensions without the dot
-//     separators     codes 47 and 48: the separators' values (null for one that is not a number)
+//     separators     codes 47 and 48: the element each separator comes before (null on FF_FAIL)
 //   thumbnail      code 42: {width, height} of the module's thumbnail, null when it has none
 // Fields are only ever added, so readers of an earlier file of version 1 read this one.
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
@@ -234,7 +234,7 @@ void writeJson(const Report& r, std::ostream& out) {
         entry["visible"] = jsonOrNull(x.visible);
         if (p.type == FF_TYPE_FILE) entry["fileExtensions"] = x.extensions;
         OrderedJson& separators = entry["separators"] = OrderedJson::array();
-        for (const std::optional<float>& v : x.separators) separators.push_back(jsonOrNull(v));
+        for (const std::optional<uint32_t>& v : x.separators) separators.push_back(jsonOrNull(v));
         parameters.push_back(std::move(entry));
     }
     OrderedJson thumbnail = nullptr;
@@ -331,7 +331,7 @@ void writeText(const Report& r, std::ostream& out) {
         }
         if (!x.separators.empty()) {
             out << indent << "separators:";
-            for (const std::optional<float>& v : x.separators) out << ' ' << orDash(v);
+            for (const std::optional<uint32_t>& v : x.separators) out << ' ' << (v ? std::to_string(*v) : "-");
             out << '\n';
         }
         if (!p.options.empty()) {

@@ -92,4 +92,21 @@ constexpr int kHsb = 3;      // "Hue", "Saturation", "Brightness" as bytes, red 
 constexpr int kAlphaXy = 4;  // "Alpha", "X", "Y" as bytes, red the highest
 }  // namespace source
 
+// What the changing module shows, band by band.
+namespace changing {
+constexpr int kBands = 3;
+constexpr int kMode = 0;     // round(value * 1000) of the option "Mode" (0 "Calm", 1 "Wild")
+constexpr int kPalette = 1;  // round(value * 1000) of the option "Palette"
+constexpr int kFrames = 2;   // the value of "Frames", which the module counts up itself
+}  // namespace changing
+
+// What the spectrum module shows, band by band, of its FFT buffer "Spectrum".
+namespace spectrum {
+constexpr int kBands = 3;
+constexpr int kPeakBin = 0;    // the bin of the largest value (the first of equals)
+constexpr int kPeakValue = 1;  // round(that value * 1000)
+constexpr int kElements = 2;   // how many values the buffer has (code 31)
+constexpr uint32_t kBins = 512;
+}  // namespace spectrum
+
 }  // namespace band_code
