@@ -56,6 +56,20 @@ std::vector<std::string> splitTabs(const std::string& line) {
 
 }  // namespace
 
+tools::Picture crop(const tools::Picture& screen, const Rect& r) {
+    tools::Picture out;
+    out.width = r.w;
+    out.height = r.h;
+    out.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
+    for (int y = 0; y < r.h && r.y + y < screen.height; ++y)
+        for (int x = 0; x < r.w && r.x + x < screen.width; ++x) {
+            const uint8_t* s = screen.pixel(r.x + x, r.y + y);
+            std::copy_n(s, 3, out.pixel(x, y));
+            out.pixel(x, y)[3] = 255;
+        }
+    return out;
+}
+
 LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput,
                        const std::vector<std::string>& program) {
     // Xvfb picks a free display and writes its number to the pipe.

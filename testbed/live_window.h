@@ -37,6 +37,9 @@ struct Frame {
     bool has(const std::string& label) const { return widgets.count(label) != 0; }
 };
 
+// The screen's pixels inside `r` (opaque; black where `r` leaves the screen).
+tools::Picture crop(const tools::Picture& screen, const Rect& r);
+
 class LiveWindow {
 public:
     // Starts Xvfb and the window with `args` (plus --layout-file and --output-dir `outputDir`);

@@ -17,6 +17,7 @@
 
 namespace {
 
+using live_test::crop;
 using live_test::LiveWindow;
 using live_test::Rect;
 using tool_test::shellQuote;
@@ -56,20 +57,6 @@ tools::Picture overChecker(const tools::Picture& p) {
             uint8_t* d = out.pixel(x, y);
             for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + back[c] * (255 - s[3]) + 127) / 255);
             d[3] = 255;
-        }
-    return out;
-}
-
-tools::Picture crop(const tools::Picture& screen, const Rect& r) {
-    tools::Picture out;
-    out.width = r.w;
-    out.height = r.h;
-    out.rgba.resize(static_cast<std::size_t>(r.w) * r.h * 4);
-    for (int y = 0; y < r.h && r.y + y < screen.height; ++y)
-        for (int x = 0; x < r.w && r.x + x < screen.width; ++x) {
-            const uint8_t* s = screen.pixel(r.x + x, r.y + y);
-            std::copy_n(s, 3, out.pixel(x, y));
-            out.pixel(x, y)[3] = 255;
         }
     return out;
 }

@@ -12,7 +12,23 @@ namespace live {
 
 namespace {
 constexpr std::size_t kQueue = 3;
+
+// The picture turned 180 degrees, red and blue swapped.
+tools::Picture turned(const tools::Picture& picture) {
+    tools::Picture out = picture;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* s = picture.pixel(picture.width - 1 - x, picture.height - 1 - y);
+            uint8_t* d = out.pixel(x, y);
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+            d[3] = s[3];
+        }
+    return out;
 }
+
+}  // namespace
 
 bool InputSource::openMoving(const std::string& path, const std::string& inputFormat, std::string* why) {
 #ifdef GLINTARY_TOOL_VIDEO
@@ -47,7 +63,10 @@ bool InputSource::open(const std::string& path, int testWidth, int testHeight, s
         if (openMoving(path, "", &why)) return true;
         ok = false;
     }
-    if (path_.empty()) still_ = tools::makeTestPicture(testWidth, testHeight);
+    if (path_.empty()) {
+        still_ = tools::makeTestPicture(testWidth, testHeight);
+        if (turned_) still_ = turned(still_);
+    }
     width_ = still_.width;
     height_ = still_.height;
     hasStill_ = true;

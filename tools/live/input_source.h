@@ -22,6 +22,9 @@ public:
     InputSource(const InputSource&) = delete;
     InputSource& operator=(const InputSource&) = delete;
 
+    // From now on the test picture is turned 180 degrees with red and blue swapped: a second
+    // input that differs from the first.
+    void turnTestPicture() { turned_ = true; }
     // Opens `path` ("" for the test picture of testWidth x testHeight). False and *error when it
     // cannot be read; the source then holds the test picture.
     bool open(const std::string& path, int testWidth, int testHeight, std::string* error);
@@ -51,6 +54,7 @@ private:
     std::deque<tools::Picture> queue_;  // at most kQueue frames; the oldest goes when it is full
     std::string error_;
     bool hasStill_ = false;
+    bool turned_ = false;
     tools::Picture still_;
 };
 

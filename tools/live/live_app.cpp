@@ -40,6 +40,7 @@ bool LiveApp::openWindow() {
     glfwSetDropCallback(window_, &LiveApp::onDrop);
     glfwSetKeyCallback(window_, &LiveApp::onKey);  // before ImGui's backend, which chains to them
     glfwSetMouseButtonCallback(window_, &LiveApp::onMouseButton);
+    glfwSetCursorPosCallback(window_, &LiveApp::onCursor);  // also where a drag onto the window is
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -54,6 +55,9 @@ bool LiveApp::openWindow() {
 void LiveApp::startSession() {
     previewWidth_ = options_.width;
     previewHeight_ = options_.height;
+    bpm_ = options_.bpm;
+    clockTick_ = std::chrono::steady_clock::now();
+    slots_[1].source.turnTestPicture();
     std::string first = modulePath(), error;
     if (options_.watch && !watcher_.copyNow(&first, &error)) setStatus(error, true);
     loadModule(first, false);
@@ -61,12 +65,13 @@ void LiveApp::startSession() {
         openCamera(options_.camera);
     else
         openInput(options_.input);
+    openInput(options_.inputB, 1);
     if (!options_.preset.empty()) applyPreset(options_.preset);
 }
 
 void LiveApp::runFrame() {
     glfwPollEvents();
-    for (const std::string& path : drops_) openFile(path);
+    for (const Drop& drop : drops_) openFile(drop.path, dropSlot(drop.x, drop.y));
     drops_.clear();
     std::string copy, error;
     if (!watcher_.path().empty() && watcher_.poll(&copy, &error)) {
@@ -75,8 +80,10 @@ void LiveApp::runFrame() {
         else
             loadModule(copy, true);
     }
-    const std::string inputError = input_.takeError();
-    if (!inputError.empty()) setStatus(inputError, true);
+    for (InputSlot& slot : slots_) {
+        const std::string inputError = slot.source.takeError();
+        if (!inputError.empty()) setStatus(inputError, true);
+    }
 
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
@@ -105,9 +112,13 @@ void LiveApp::runFrame() {
 }
 
 void LiveApp::processPlugin() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!paused_) clockSeconds_ += std::chrono::duration<double>(now - clockTick_).count();
+    clockTick_ = now;
     if (plugin_ && plugin_->running() && (!paused_ || stepOnce_ || !haveOutput_)) {
+        if (paused_ && stepOnce_) clockSeconds_ += 1.0 / 60.0;  // a step is one frame of the host's clock
         std::string error;
-        if (plugin_->process(inputTexture_.record(), &error)) {
+        if (plugin_->process(inputRecords(), hostTime(), &error)) {
             haveOutput_ = true;
             pluginMs_ =
                 pluginMs_ == 0.0 ? plugin_->wallMilliseconds() : 0.9 * pluginMs_ + 0.1 * plugin_->wallMilliseconds();
@@ -148,8 +159,11 @@ void LiveApp::reportSummary(double seconds) const {
 }
 
 void LiveApp::closeWindow() {
-    input_.close();
-    inputTexture_.release();
+    for (InputSlot& slot : slots_) {
+        slot.source.close();
+        slot.texture.release();
+    }
+    restTexture_.release();
     plugin_.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

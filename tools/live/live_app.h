@@ -8,10 +8,12 @@ namespace live {
 
 struct LiveOptions {
     std::string input;              // picture, video or image sequence; "" for the test picture
+    std::string inputB;             // a mixer's second input; "" for the test picture turned around
     std::string camera;             // a video4linux device, read through ffmpeg
     std::string plugin;             // "" for the default module beside the program
     std::string preset;             // applied at start; Ctrl+S offers it as the place to save
     int width = 640, height = 360;  // preview size
+    float bpm = 120.0f;             // the tempo sent to the module (code 38)
     bool watch = false;
     bool checkContract = false;         // always on in debug builds
     bool hostGlew = true;               // false after --no-host-glew (host::SessionOptions::hostGlew)

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
+#include "host/host_timing.h"
 #include "host/platform.h"
 #include "input_source.h"
 #include "layout_recorder.h"
@@ -46,6 +48,12 @@ private:
     GLFWwindow* window_;
 };
 
+// One input of the module: what is read and the texture it goes to.
+struct InputSlot {
+    InputSource source;
+    host::InputTexture texture;
+};
+
 class LiveApp {
 public:
     explicit LiveApp(const LiveOptions& options)
@@ -58,6 +66,7 @@ private:
     void startSession();
     void runFrame();
     void processPlugin();  // one frame through the plugin, unless paused
+    host::HostTime hostTime() const { return host::HostTime{clockSeconds_, bpm_}; }
     void present(int width, int height);
     void reportSummary(double seconds) const;
     void closeWindow();
@@ -66,10 +75,15 @@ private:
     std::string modulePath() const { return options_.plugin.empty() ? tools::defaultPluginPath() : options_.plugin; }
     void setStatus(const std::string& line, bool error);
     void loadModule(const std::string& path, bool keepValues);
-    void openInput(const std::string& path);
+    void openInput(const std::string& path, std::size_t slot = 0);
     void openCamera(const std::string& device);
-    void makeInputTexture();                 // of the input's size, filled by uploadFrame()
-    void openFile(const std::string& path);  // a drop or Ctrl+O: preset, picture or video
+    void makeInputTexture(std::size_t slot);  // of the input's size, filled by uploadFrame()
+    // A drop or Ctrl+O: preset, or picture or video for the input slot.
+    void openFile(const std::string& path, std::size_t slot = 0);
+    // The module's input textures in slot order: A, B, then the test picture for any more.
+    std::vector<FFGLTexture> inputRecords();
+    // The slot a drop at window position (x, y) fills: B on the right half of a mixer's view.
+    std::size_t dropSlot(double x, double y) const;
     void applyPreset(const std::string& path);
     void savePreset(const std::string& path);
     void uploadFrame();
@@ -86,7 +100,10 @@ private:
     // The window's content: panel, view, toolbar, status line, prompts and help (live_screen.cpp).
     void drawFrame();
     void drawToolbar();
+    void drawInputsAndTempo();
     void drawPrompts();
+    std::string promptTitle() const;
+    void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
     void drawHelp();
 
@@ -94,6 +111,7 @@ private:
     static void onDrop(GLFWwindow* window, int count, const char** paths);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
+    static void onCursor(GLFWwindow* window, double x, double y);
 
     LiveOptions options_;
     GLFWwindow* window_ = nullptr;
@@ -103,8 +121,10 @@ private:
     ParameterPanel panel_;
     LayoutRecorder layout_;
     ModuleWatcher watcher_;
-    InputSource input_;
-    host::InputTexture inputTexture_;
+    std::array<InputSlot, 2> slots_;  // A, and B for a mixer
+    InputSlot& input() { return slots_[0]; }
+    const InputSlot& input() const { return slots_[0]; }
+    host::InputTexture restTexture_;  // the test picture, for inputs after B
     tools::Picture frame_;
     std::vector<uint8_t> flipped_;
     std::unique_ptr<OutputView> view_;
@@ -115,7 +135,17 @@ private:
     int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
     std::string status_;
     bool statusError_ = false;
-    std::vector<std::string> drops_;
+    // The host's clock: seconds the window has run, held while paused; a step adds one frame.
+    double clockSeconds_ = 0.0;
+    std::chrono::steady_clock::time_point clockTick_;
+    float bpm_ = host::kDefaultBpm;
+    struct Drop {
+        std::string path;
+        double x, y;  // where in the window
+    };
+    std::vector<Drop> drops_;
+    double cursorX_ = 0.0, cursorY_ = 0.0;  // the pointer's last position, also while dragging onto the window
+    ImVec2 viewMin_{0, 0}, viewMax_{0, 0};  // the output view in the last frame
     // Key presses since the last frame, kept apart from ImGui's key state: a press and release
     // within one frame (a quick tap on a slow driver) would otherwise be missed.
     struct KeyPress {
@@ -124,7 +154,8 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
-    enum class Prompt { None, Open, Save } prompt_ = Prompt::None;
+    enum class Prompt { None, Open, Save, File } prompt_ = Prompt::None;
+    uint32_t promptParameter_ = 0;  // the file parameter a File prompt fills
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;
     double pluginMs_ = 0.0;

@@ -6,9 +6,23 @@
 
 namespace live {
 
+// The window system reports the pointer over the window during a drag (GLFW passes it on as a
+// cursor position), so the drop lands where the pointer last was.
 void LiveApp::onDrop(GLFWwindow* window, int count, const char** paths) {
     LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
-    for (int i = 0; i < count; ++i) app->drops_.push_back(paths[i]);
+    for (int i = 0; i < count; ++i) app->drops_.push_back(Drop{paths[i], app->cursorX_, app->cursorY_});
+}
+
+void LiveApp::onCursor(GLFWwindow* window, double x, double y) {
+    LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
+    app->cursorX_ = x;
+    app->cursorY_ = y;
+}
+
+std::size_t LiveApp::dropSlot(double x, double y) const {
+    if (!plugin_ || plugin_->inputCount() < 2) return 0;
+    const bool onView = x >= viewMin_.x && x < viewMax_.x && y >= viewMin_.y && y < viewMax_.y;
+    return onView && x >= (viewMin_.x + viewMax_.x) / 2 ? 1 : 0;
 }
 
 void LiveApp::onKey(GLFWwindow* window, int key, int, int action, int mods) {
@@ -68,7 +82,7 @@ void LiveApp::handleKeys() {
             if (press.key == GLFW_KEY_O) {
                 prompt_ = Prompt::Open;
                 promptFresh_ = true;
-                promptPath_ = input_.path();
+                promptPath_ = input().source.path();
             } else if (press.key == GLFW_KEY_S) {
                 prompt_ = Prompt::Save;
                 promptFresh_ = true;

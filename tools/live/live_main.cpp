@@ -25,6 +25,11 @@ int main(int argc, char** argv) {
     app.add_option("input", options.input,
                    "picture (PNG, JPEG), video or image sequence (frame_%04d.png); "
                    "default: the built-in test picture");
+    app.add_option("--input-b", options.inputB,
+                   "a mixer's second input (picture, video or image sequence); default: the test picture turned "
+                   "around");
+    app.add_option("--bpm", options.bpm, "the tempo sent to the module, in beats a minute (default 120)")
+        ->check(CLI::Range(1.0f, 999.0f));
     app.add_option("--plugin", options.plugin, "FFGL 2 module; default: Ovrin_Glintary beside the program");
     app.add_option("--preset", options.preset, "preset JSON to apply at start (the one render --preset reads)");
     app.add_option("--size", size, "preview size WxH (default 640x360)");
@@ -38,6 +43,7 @@ int main(int argc, char** argv) {
                    "testing aid: after every frame, write the frames drawn and each widget's label and screen "
                    "rectangle (x y w h) to FILE");
     app.footer(
+        "A mixer's inputs A and B come from the input and --input-b; a source gets none. "
         "Keys: Space pause, . step, S snapshot, R record, F fullscreen, Ctrl+O open, Ctrl+S save preset, "
         "F1 help, Esc or Ctrl+Q quit.");
     const std::vector<std::string> args(argv + 1, argv + argc);

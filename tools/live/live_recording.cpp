@@ -29,8 +29,8 @@ void LiveApp::snapshot() {
     // The same instance renders one frame at the input's size into a new target, then goes back.
     std::string error;
     const std::string path = freshName(options_.outputDir, "glintary-live-", ".png");
-    bool ok =
-        plugin_->resize(input_.width(), input_.height(), &error) && plugin_->process(inputTexture_.record(), &error);
+    bool ok = plugin_->resize(input().source.width(), input().source.height(), &error) &&
+              plugin_->process(inputRecords(), hostTime(), &error);
     if (ok) {
         const host::HostFramebuffer& out = plugin_->output();
         ok = tools::writePng(path, tools::unpremultiply(out.readRgbaF(), out.width(), out.height()), &error);

@@ -4,8 +4,11 @@
 
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "host/log_sink.h"
 
@@ -23,7 +26,8 @@ const char* const kHelp =
     "F1         this help\n"
     "Esc, Ctrl+Q  quit\n"
     "Double-click or right-click a control to reset it.\n"
-    "Drop a preset, picture or video onto the window to open it.";
+    "Drop a preset, picture or video onto the window to open it;\n"
+    "for a mixer, onto the right half of the output for input B.";
 
 constexpr float kPanelWidth = 380.0f;
 
@@ -36,7 +40,10 @@ void LiveApp::drawToolbar() {
     if (ImGui::RadioButton("1:1", viewOptions_.oneToOne)) viewOptions_.oneToOne = true;
     layout_.addLastItem("1:1");
     ImGui::SameLine();
+    const bool source = plugin_ && plugin_->inputCount() == 0;  // no input to show before the effect
+    ImGui::BeginDisabled(source);
     ImGui::Checkbox("Before/after", &viewOptions_.split);
+    ImGui::EndDisabled();
     layout_.addLastItem("Before/after");
     ImGui::SameLine();
     if (ImGui::Button(paused_ ? "Run" : "Pause")) paused_ = !paused_;
@@ -50,9 +57,9 @@ void LiveApp::drawToolbar() {
     ImGui::SetNextItemWidth(120);
     if (ImGui::BeginCombo("Preview", current.c_str())) {
         const int sizes[][2] = {{320, 180},  {640, 360},   {960, 540},
-                                {1280, 720}, {1920, 1080}, {input_.width(), input_.height()}};
+                                {1280, 720}, {1920, 1080}, {input().source.width(), input().source.height()}};
         for (const auto& s : sizes) {
-            if (s[0] > input_.width() && !(s[0] == 640 && s[1] == 360)) continue;
+            if (s[0] > input().source.width() && !(s[0] == 640 && s[1] == 360)) continue;
             const std::string text = std::to_string(s[0]) + "x" + std::to_string(s[1]);
             if (ImGui::Selectable(text.c_str(), text == current)) {
                 previewWidth_ = s[0];
@@ -66,23 +73,75 @@ void LiveApp::drawToolbar() {
     layout_.addLastItem("Preview");
 }
 
+// The toolbar's second row: what each input shows (or that a source takes none), the tempo and
+// the beat of the bar.
+void LiveApp::drawInputsAndTempo() {
+    ImGui::SetNextItemWidth(70);
+    float bpm = bpm_;
+    if (ImGui::InputFloat("BPM", &bpm, 0.0f, 0.0f, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
+        bpm_ = std::clamp(bpm, 1.0f, 999.0f);  // the tempo changes once typed, not at every digit
+    layout_.addLastItem("BPM");
+    ImGui::SameLine();
+    const int beat = static_cast<int>(std::floor(host::beatsAt(hostTime()))) % host::kBeatsPerBar + 1;
+    ImGui::Text("beat %d/%d", beat, host::kBeatsPerBar);
+    layout_.addLastItem("beat");
+    if (!plugin_) return;
+    const uint32_t inputs = plugin_->inputCount();
+    if (inputs == 0) {
+        ImGui::SameLine();
+        ImGui::TextDisabled("(source: no input)");
+        layout_.addLastItem("source: no input");
+        return;
+    }
+    for (std::size_t i = 0; i < slots_.size() && i < inputs; ++i) {
+        const std::string& path = slots_[i].source.path();
+        const std::string name = path.empty() ? "test picture" : std::filesystem::path(path).filename().string();
+        const char* label = inputs == 1 ? "Input" : i == 0 ? "Input A" : "Input B";
+        ImGui::SameLine();
+        ImGui::Text("| %s: %s", label, name.c_str());
+        layout_.addLastItem(label);
+    }
+}
+
+std::string LiveApp::promptTitle() const {
+    if (prompt_ == Prompt::Open) return "Open a picture, video or preset";
+    if (prompt_ == Prompt::Save) return "Save the values as a preset";
+    std::string title = "Choose a file";
+    if (!plugin_ || promptParameter_ >= plugin_->table().size()) return title;
+    title += " for " + shownName(plugin_->table()[promptParameter_]);
+    const std::string extensions = extensionList(plugin_->fileExtensions(promptParameter_));
+    return extensions.empty() ? title : title + " (" + extensions + ")";
+}
+
+void LiveApp::confirmPrompt() {
+    if (prompt_ == Prompt::Open) {
+        openFile(promptPath_);
+    } else if (prompt_ == Prompt::Save) {
+        savePreset(promptPath_);
+    } else if (plugin_ && promptParameter_ < plugin_->table().size()) {
+        plugin_->setText(promptParameter_, promptPath_);
+        setStatus(shownName(plugin_->table()[promptParameter_]) + ": " + promptPath_, false);
+    }
+}
+
 void LiveApp::drawPrompts() {
     if (prompt_ == Prompt::None) return;
-    const char* title = prompt_ == Prompt::Open ? "Open a picture, video or preset" : "Save the values as a preset";
-    if (promptFresh_) ImGui::OpenPopup(title);
+    const std::string title = promptTitle();
+    if (promptFresh_) ImGui::OpenPopup(title.c_str());
     bool open = true;
-    if (ImGui::BeginPopupModal(title, &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
         if (promptFresh_) ImGui::SetKeyboardFocusHere();
         promptFresh_ = false;
         ImGui::SetNextItemWidth(480);
         const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
         layout_.addLastItem("prompt/path");
-        const bool confirmed = ImGui::Button(prompt_ == Prompt::Open ? "Open" : "Save") || entered;
+        const char* action = prompt_ == Prompt::Open ? "Open" : prompt_ == Prompt::Save ? "Save" : "Choose";
+        const bool confirmed = ImGui::Button(action) || entered;
         layout_.addLastItem("prompt/confirm");
         ImGui::SameLine();
         const bool cancelled = ImGui::Button("Cancel") || promptCancelled_;
         promptCancelled_ = false;
-        if (confirmed) prompt_ == Prompt::Open ? openFile(promptPath_) : savePreset(promptPath_);
+        if (confirmed) confirmPrompt();
         if (confirmed || cancelled) {
             prompt_ = Prompt::None;
             ImGui::CloseCurrentPopup();
@@ -145,6 +204,12 @@ void LiveApp::drawFrame() {
         ImGui::PushItemWidth(-150);
         panel_.draw(*plugin_, layout_, doubleClicked_);
         ImGui::PopItemWidth();
+        if (const std::optional<uint32_t> index = panel_.takeFileRequest()) {
+            prompt_ = Prompt::File;
+            promptParameter_ = *index;
+            promptFresh_ = true;
+            promptPath_ = plugin_->textValue(*index);
+        }
     } else {
         ImGui::TextWrapped("No module loaded.");
     }
@@ -155,11 +220,15 @@ void LiveApp::drawFrame() {
     ImGui::SameLine();
     ImGui::BeginChild("view", ImVec2(0, -statusHeight), false, ImGuiWindowFlags_NoScrollbar);
     drawToolbar();
+    drawInputsAndTempo();
     if (plugin_ && plugin_->running() && haveOutput_) {
-        ImVec2 min, max;
+        ViewOptions options = viewOptions_;
+        options.split = options.split && plugin_->inputCount() > 0;  // a source has no "before"
         view_->draw(plugin_->output().texture(), plugin_->output().width(), plugin_->output().height(),
-                    inputTexture_.handle(), viewOptions_, &min, &max);
-        layout_.add("output", min.x, min.y, max.x - min.x, max.y - min.y);
+                    input().texture.handle(), options, &viewMin_, &viewMax_);
+        layout_.add("output", viewMin_.x, viewMin_.y, viewMax_.x - viewMin_.x, viewMax_.y - viewMin_.y);
+    } else {
+        viewMin_ = viewMax_ = ImVec2(0, 0);
     }
     ImGui::EndChild();
     drawStatus();

@@ -9,6 +9,17 @@
 #include "presets/preset.h"
 
 namespace live {
+namespace {
+
+// Pictures hold the top row first, GL textures the bottom row.
+void flipRows(const tools::Picture& picture, std::vector<uint8_t>* out) {
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 4;
+    out->resize(picture.rgba.size());
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(&picture.rgba[y * row], row, &(*out)[(picture.height - 1 - y) * row]);
+}
+
+}  // namespace
 
 void LiveApp::setStatus(const std::string& line, bool error) {
     status_ = line;
@@ -58,43 +69,61 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
 }
 
-void LiveApp::openInput(const std::string& path) {
+void LiveApp::openInput(const std::string& path, std::size_t slot) {
     std::string error;
-    if (!input_.open(path, previewWidth_, previewHeight_, &error))
+    if (!slots_[slot].source.open(path, previewWidth_, previewHeight_, &error))
         setStatus(error, true);
     else if (!path.empty())
-        setStatus("input: " + path, false);
-    makeInputTexture();
+        setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
+    makeInputTexture(slot);
 }
 
 void LiveApp::openCamera(const std::string& device) {
     std::string error;
-    if (!input_.openCamera(device, previewWidth_, previewHeight_, &error))
+    if (!input().source.openCamera(device, previewWidth_, previewHeight_, &error))
         setStatus(error, true);
     else
         setStatus("camera: " + device, false);
-    makeInputTexture();
+    makeInputTexture(0);
 }
 
-void LiveApp::makeInputTexture() {
+void LiveApp::makeInputTexture(std::size_t slot) {
     std::string error;
-    inputTexture_.release();
-    if (!inputTexture_.create(gl_, input_.width(), input_.height(), input_.width(), input_.height(), GL_RGBA8, nullptr,
-                              GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
+    InputSlot& s = slots_[slot];
+    s.texture.release();
+    if (!s.texture.create(gl_, s.source.width(), s.source.height(), s.source.width(), s.source.height(), GL_RGBA8,
+                          nullptr, GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
         setStatus(error, true);
 }
 
 void LiveApp::uploadFrame() {
-    if (!input_.take(&frame_)) return;
-    if (frame_.width != input_.width() || frame_.height != input_.height()) return;
-    const std::size_t row = static_cast<std::size_t>(frame_.width) * 4;
-    flipped_.resize(frame_.rgba.size());
-    for (int y = 0; y < frame_.height; ++y)  // pictures hold the top row first, GL the bottom row
-        std::copy_n(&frame_.rgba[y * row], row, &flipped_[(frame_.height - 1 - y) * row]);
-    gl_.ActiveTexture(GL_TEXTURE0);                          // the unit ImGui's backend also uses
-    gl_.BindTexture(GL_TEXTURE_2D, inputTexture_.handle());  // the upload's target
-    gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
-    gl_.BindTexture(GL_TEXTURE_2D, 0);  // nothing bound, as the plugin expects
+    for (InputSlot& slot : slots_) {
+        if (!slot.source.take(&frame_)) continue;
+        if (frame_.width != slot.source.width() || frame_.height != slot.source.height()) continue;
+        flipRows(frame_, &flipped_);
+        gl_.ActiveTexture(GL_TEXTURE0);                         // the unit ImGui's backend also uses
+        gl_.BindTexture(GL_TEXTURE_2D, slot.texture.handle());  // the upload's target
+        gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          flipped_.data());
+        gl_.BindTexture(GL_TEXTURE_2D, 0);  // nothing bound, as the plugin expects
+    }
+}
+
+std::vector<FFGLTexture> LiveApp::inputRecords() {
+    const uint32_t count = plugin_ ? plugin_->inputCount() : 0;
+    if (count > slots_.size() && restTexture_.handle() == 0) {
+        const tools::Picture test = tools::makeTestPicture(previewWidth_, previewHeight_);
+        std::vector<uint8_t> flipped;
+        flipRows(test, &flipped);
+        std::string error;
+        if (!restTexture_.create(gl_, test.width, test.height, test.width, test.height, GL_RGBA8, flipped.data(),
+                                 GL_LINEAR, GL_CLAMP_TO_EDGE, &error))
+            setStatus(error, true);
+    }
+    std::vector<FFGLTexture> records;
+    for (uint32_t i = 0; i < count; ++i)
+        records.push_back(i < slots_.size() ? slots_[i].texture.record() : restTexture_.record());
+    return records;
 }
 
 void LiveApp::applyPreset(const std::string& path) {
@@ -121,11 +150,11 @@ void LiveApp::savePreset(const std::string& path) {
     }
 }
 
-void LiveApp::openFile(const std::string& path) {
+void LiveApp::openFile(const std::string& path, std::size_t slot) {
     if (tools::extensionOf(path) == "json")
         applyPreset(path);
     else
-        openInput(path);
+        openInput(path, slot);
 }
 
 void LiveApp::restartInstance() {

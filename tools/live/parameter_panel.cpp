@@ -4,7 +4,9 @@
 #include <imgui_internal.h>  // TempInputIsActive: whether Ctrl+click turned a slider into a text field
 #include <imgui_stdlib.h>
 
-#include <vector>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace live {
 
@@ -12,6 +14,12 @@ std::string shownName(const tools::Parameter& p) {
     if (p.displayName && !p.displayName->empty()) return *p.displayName;
     if (p.name && !p.name->empty()) return *p.name;
     return "#" + std::to_string(p.index);
+}
+
+std::string extensionList(const std::vector<std::string>& extensions) {
+    std::string out;
+    for (const std::string& e : extensions) out += (out.empty() ? "" : ", ") + e;
+    return out;
 }
 
 namespace {
@@ -23,10 +31,36 @@ std::string asFormat(const std::string& text) {
     return out;
 }
 
-bool isColourTriple(const std::vector<tools::Parameter>& table, std::size_t i) {
-    return table[i].type == FF_TYPE_RED && i + 2 < table.size() && table[i + 1].type == FF_TYPE_GREEN &&
-           table[i + 2].type == FF_TYPE_BLUE;
+// One control over several consecutive parameters of one group.
+enum class Joint { None, Rgb, Hsb, Pad };
+struct Run {
+    Joint joint = Joint::None;
+    std::size_t count = 1;
+};
+
+// True when table[i..] holds `types` in a row, in one group and with consecutive indices.
+bool runOf(const std::vector<tools::Parameter>& table, std::size_t i, std::initializer_list<uint32_t> types) {
+    std::size_t n = 0;
+    for (const uint32_t type : types) {
+        const std::size_t k = i + n++;
+        if (k >= table.size() || table[k].type != type || table[k].group != table[i].group ||
+            table[k].index != table[i].index + (k - i))
+            return false;
+    }
+    return true;
 }
+
+Run runAt(const std::vector<tools::Parameter>& table, std::size_t i) {
+    if (runOf(table, i, {FF_TYPE_RED, FF_TYPE_GREEN, FF_TYPE_BLUE})) return {Joint::Rgb, 3};
+    if (runOf(table, i, {FF_TYPE_HUE, FF_TYPE_SATURATION, FF_TYPE_BRIGHTNESS, FF_TYPE_ALPHA})) return {Joint::Hsb, 4};
+    if (runOf(table, i, {FF_TYPE_HUE, FF_TYPE_SATURATION, FF_TYPE_BRIGHTNESS})) return {Joint::Hsb, 3};
+    if (runOf(table, i, {FF_TYPE_XPOS, FF_TYPE_YPOS})) return {Joint::Pad, 2};
+    return {};
+}
+
+float lowest(const tools::Parameter& p) { return p.min.value_or(0.0f); }
+float highest(const tools::Parameter& p) { return std::max(lowest(p), p.max.value_or(1.0f)); }
+float clamped(const tools::Parameter& p, float value) { return std::clamp(value, lowest(p), highest(p)); }
 
 }  // namespace
 
@@ -51,29 +85,117 @@ void ParameterPanel::releaseEvents(WindowPlugin& plugin) {
     pressedEvents_.clear();
 }
 
+std::optional<uint32_t> ParameterPanel::takeFileRequest() {
+    std::optional<uint32_t> out;
+    out.swap(fileRequest_);
+    return out;
+}
+
+bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* first, std::size_t count,
+                                const std::string& label, const std::string& name, LayoutRecorder& layout) {
+    bool changed = false;
+    if (wantsReset()) {
+        for (std::size_t c = 0; c < count; ++c) reset(plugin, first[c]);
+        changed = true;
+    }
+    if (ImGui::BeginPopupContextItem(label.c_str())) {
+        if (ImGui::MenuItem("Reset")) {
+            for (std::size_t c = 0; c < count; ++c) reset(plugin, first[c]);
+            changed = true;
+        }
+        layout.addLastItem(name + "/Reset");
+        ImGui::EndPopup();
+    }
+    return changed;
+}
+
+bool ParameterPanel::drawSlider(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label) {
+    // Typed values (Ctrl+click) are held to the range like dragged ones.
+    const ImGuiSliderFlags flags = ImGuiSliderFlags_AlwaysClamp;
+    if (p.type == FF_TYPE_INTEGER) {  // the module takes the whole number itself
+        int value = static_cast<int>(std::lround(clamped(p, plugin.value(p.index))));
+        if (!ImGui::SliderInt(label.c_str(), &value, static_cast<int>(std::ceil(lowest(p))),
+                              static_cast<int>(std::floor(highest(p))), "%d", flags))
+            return false;
+        plugin.setValue(p.index, clamped(p, static_cast<float>(value)));
+        return true;
+    }
+    float value = plugin.value(p.index);
+    // While typing (Ctrl+click) the field shows the number; otherwise the module's text.
+    const bool typing = ImGui::GetIO().KeyCtrl || ImGui::TempInputIsActive(ImGui::GetID(label.c_str()));
+    const std::string format = typing ? "%.4f" : asFormat(plugin.display(p.index));
+    if (!ImGui::SliderFloat(label.c_str(), &value, lowest(p), highest(p), format.c_str(), flags)) return false;
+    plugin.setValue(p.index, clamped(p, value));
+    return true;
+}
+
+bool ParameterPanel::drawOption(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label,
+                                LayoutRecorder& layout) {
+    const std::string name = shownName(p);
+    const float current = plugin.value(p.index);
+    std::string shown = plugin.display(p.index);
+    for (const tools::Option& o : p.options)
+        if (o.value && *o.value == current) shown = o.name;
+    bool changed = false;
+    if (ImGui::BeginCombo(label.c_str(), shown.c_str())) {
+        for (const tools::Option& o : p.options) {
+            if (!o.value) continue;
+            if (ImGui::Selectable(o.name.c_str(), *o.value == current)) {
+                plugin.setValue(p.index, *o.value);
+                changed = true;
+            }
+            layout.addLastItem(name + "/" + o.name);
+        }
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+// A text field edits a copy; the plugin gets the text on Enter or when the field is left. A file
+// field has a "..." button for the window's prompt and lists the extensions the module takes.
+bool ParameterPanel::drawText(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label,
+                              LayoutRecorder& layout) {
+    const std::string name = shownName(p);
+    const bool file = p.type == FF_TYPE_FILE;
+    const float button = ImGui::GetFrameHeight() * 1.5f;
+    if (file) ImGui::SetNextItemWidth(ImGui::CalcItemWidth() - button - ImGui::GetStyle().ItemInnerSpacing.x);
+    const bool editing = editedIndex_ == static_cast<int>(p.index);
+    std::string text = editing ? editedText_ : plugin.textValue(p.index);
+    const bool entered =
+        ImGui::InputText(file ? ("##" + label).c_str() : label.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue);
+    bool changed = false;
+    if (ImGui::IsItemActive()) {
+        editedIndex_ = static_cast<int>(p.index);
+        editedText_ = text;
+    }
+    if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
+        plugin.setText(p.index, text);
+        editedIndex_ = -1;
+        changed = true;
+    } else if (!ImGui::IsItemActive() && editing) {
+        editedIndex_ = -1;
+    }
+    if (!file) return changed;
+    layout.addLastItem(name);
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::Button(("...##" + label).c_str(), ImVec2(button, 0))) fileRequest_ = p.index;
+    layout.addLastItem(name + "/...");
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::TextUnformatted(name.c_str());
+    const std::string extensions = extensionList(plugin.fileExtensions(p.index));
+    if (!extensions.empty()) {
+        ImGui::TextDisabled("  takes %s", extensions.c_str());
+        layout.addLastItem(name + "/extensions");
+    }
+    return changed;
+}
+
 bool ParameterPanel::drawParameter(WindowPlugin& plugin, const tools::Parameter& p, LayoutRecorder& layout) {
     const std::string name = shownName(p);
     const std::string label = name + "##" + std::to_string(p.index);
     bool changed = false;
     switch (p.type) {
-    case FF_TYPE_OPTION: {
-        const float current = plugin.value(p.index);
-        std::string shown = plugin.display(p.index);
-        for (const tools::Option& o : p.options)
-            if (o.value && *o.value == current) shown = o.name;
-        if (ImGui::BeginCombo(label.c_str(), shown.c_str())) {
-            for (const tools::Option& o : p.options) {
-                if (!o.value) continue;
-                if (ImGui::Selectable(o.name.c_str(), *o.value == current)) {
-                    plugin.setValue(p.index, *o.value);
-                    changed = true;
-                }
-                layout.addLastItem(name + "/" + o.name);
-            }
-            ImGui::EndCombo();
-        }
-        break;
-    }
+    case FF_TYPE_OPTION: changed = drawOption(plugin, p, label, layout); break;
     case FF_TYPE_BOOLEAN: {
         bool on = plugin.value(p.index) > 0.5f;
         if (ImGui::Checkbox(label.c_str(), &on)) {
@@ -90,50 +212,61 @@ bool ParameterPanel::drawParameter(WindowPlugin& plugin, const tools::Parameter&
         }
         break;
     case FF_TYPE_TEXT:
-    case FF_TYPE_FILE: {
-        // The field edits a copy; the plugin gets the text on Enter or when the field is left.
-        const bool editing = editedIndex_ == static_cast<int>(p.index);
-        std::string text = editing ? editedText_ : plugin.textValue(p.index);
-        const bool entered = ImGui::InputText(label.c_str(), &text, ImGuiInputTextFlags_EnterReturnsTrue);
-        if (ImGui::IsItemActive()) {
-            editedIndex_ = static_cast<int>(p.index);
-            editedText_ = text;
-        }
-        if (entered || ImGui::IsItemDeactivatedAfterEdit()) {
-            plugin.setText(p.index, text);
-            editedIndex_ = -1;
-            changed = true;
-        } else if (!ImGui::IsItemActive() && editing) {
-            editedIndex_ = -1;
-        }
-        break;
+    case FF_TYPE_FILE: changed = drawText(plugin, p, label, layout); break;
+    default: changed = drawSlider(plugin, p, label); break;
     }
-    default: {
-        float value = plugin.value(p.index);
-        const float min = p.min.value_or(0.0f), max = p.max.value_or(1.0f);
-        // While typing (Ctrl+click) the field shows the number; otherwise the module's text.
-        const bool typing = ImGui::GetIO().KeyCtrl || ImGui::TempInputIsActive(ImGui::GetID(label.c_str()));
-        const std::string format = typing ? "%.4f" : asFormat(plugin.display(p.index));
-        if (ImGui::SliderFloat(label.c_str(), &value, min, max, format.c_str())) {
-            plugin.setValue(p.index, value);
-            changed = true;
-        }
-        break;
-    }
-    }
-    layout.addLastItem(name);
-    if (wantsReset()) {
-        reset(plugin, p);
+    if (p.type != FF_TYPE_FILE) layout.addLastItem(name);  // a file field has recorded its parts
+    return offerReset(plugin, &p, 1, label, name, layout) || changed;
+}
+
+bool ParameterPanel::drawRgb(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label) {
+    float rgb[3] = {plugin.value(p.index), plugin.value(p.index + 1), plugin.value(p.index + 2)};
+    if (!ImGui::ColorEdit3(label.c_str(), rgb)) return false;
+    for (uint32_t c = 0; c < 3; ++c) plugin.setValue(p.index + c, std::clamp(rgb[c], 0.0f, 1.0f));
+    return true;
+}
+
+// Hue, saturation, brightness (and alpha) edited as HSV(A) and sent as the module's own parameters.
+bool ParameterPanel::drawHsb(WindowPlugin& plugin, const tools::Parameter& p, std::size_t count,
+                             const std::string& label) {
+    float hsva[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (uint32_t c = 0; c < count; ++c) hsva[c] = std::clamp(plugin.value(p.index + c), 0.0f, 1.0f);
+    const ImGuiColorEditFlags flags = ImGuiColorEditFlags_InputHSV | ImGuiColorEditFlags_DisplayHSV;
+    const bool edited =
+        count == 4 ? ImGui::ColorEdit4(label.c_str(), hsva, flags) : ImGui::ColorEdit3(label.c_str(), hsva, flags);
+    if (!edited) return false;
+    for (uint32_t c = 0; c < count; ++c) plugin.setValue(p.index + c, std::clamp(hsva[c], 0.0f, 1.0f));
+    return true;
+}
+
+// A square where a click or drag sets both; Y grows upwards, as in GL's coordinates.
+bool ParameterPanel::drawPad(WindowPlugin& plugin, const tools::Parameter& x, const tools::Parameter& y,
+                             const std::string& label) {
+    const float side = 6.0f * ImGui::GetFrameHeight();
+    ImGui::InvisibleButton(label.c_str(), ImVec2(side, side));
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    bool changed = false;
+    if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        const float fx = std::clamp((mouse.x - min.x) / side, 0.0f, 1.0f);
+        const float fy = std::clamp(1.0f - (mouse.y - min.y) / side, 0.0f, 1.0f);
+        plugin.setValue(x.index, lowest(x) + fx * (highest(x) - lowest(x)));
+        plugin.setValue(y.index, lowest(y) + fy * (highest(y) - lowest(y)));
         changed = true;
     }
-    if (ImGui::BeginPopupContextItem(label.c_str())) {
-        if (ImGui::MenuItem("Reset")) {
-            reset(plugin, p);
-            changed = true;
-        }
-        layout.addLastItem(name + "/Reset");
-        ImGui::EndPopup();
-    }
+    const float vx = plugin.value(x.index), vy = plugin.value(y.index);
+    const float range[2] = {highest(x) - lowest(x), highest(y) - lowest(y)};
+    const ImVec2 dot(min.x + (range[0] > 0 ? (vx - lowest(x)) / range[0] : 0.5f) * side,
+                     max.y - (range[1] > 0 ? (vy - lowest(y)) / range[1] : 0.5f) * side);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBg));
+    list->AddLine(ImVec2(dot.x, min.y), ImVec2(dot.x, max.y), ImGui::GetColorU32(ImGuiCol_Border));
+    list->AddLine(ImVec2(min.x, dot.y), ImVec2(max.x, dot.y), ImGui::GetColorU32(ImGuiCol_Border));
+    list->AddCircleFilled(dot, 4.0f, ImGui::GetColorU32(ImGuiCol_SliderGrabActive));
+    char values[96];  // beside the pad, drawn rather than laid out: the pad stays the last item
+    std::snprintf(values, sizeof values, "%s %.3f\n%s %.3f", shownName(x).c_str(), vx, shownName(y).c_str(), vy);
+    list->AddText(ImVec2(max.x + ImGui::GetStyle().ItemInnerSpacing.x, min.y), ImGui::GetColorU32(ImGuiCol_Text),
+                  values);
     return changed;
 }
 
@@ -157,22 +290,19 @@ bool ParameterPanel::draw(WindowPlugin& plugin, LayoutRecorder& layout, bool dou
         for (std::size_t i = 0; i < table.size(); ++i) {
             const tools::Parameter& p = table[i];
             if (p.group != group) continue;
-            if (isColourTriple(table, i)) {
-                float rgb[3] = {plugin.value(p.index), plugin.value(p.index + 1), plugin.value(p.index + 2)};
-                const std::string name = shownName(p);
-                if (ImGui::ColorEdit3((name + "##" + std::to_string(p.index)).c_str(), rgb)) {
-                    for (uint32_t c = 0; c < 3; ++c) plugin.setValue(p.index + c, rgb[c]);
-                    changed = true;
-                }
-                layout.addLastItem(name);
-                if (wantsReset()) {
-                    for (uint32_t c = 0; c < 3; ++c) reset(plugin, table[i + c]);
-                    changed = true;
-                }
-                i += 2;
+            const Run run = runAt(table, i);
+            if (run.joint == Joint::None) {
+                changed = drawParameter(plugin, p, layout) || changed;
                 continue;
             }
-            changed = drawParameter(plugin, p, layout) || changed;
+            const std::string name = shownName(p);
+            const std::string label = name + "##" + std::to_string(p.index);
+            if (run.joint == Joint::Rgb) changed = drawRgb(plugin, p, label) || changed;
+            if (run.joint == Joint::Hsb) changed = drawHsb(plugin, p, run.count, label) || changed;
+            if (run.joint == Joint::Pad) changed = drawPad(plugin, p, table[i + 1], label) || changed;
+            layout.addLastItem(name);
+            changed = offerReset(plugin, &p, run.count, label, name, layout) || changed;
+            i += run.count - 1;
         }
     }
     return changed;

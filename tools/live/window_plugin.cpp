@@ -1,7 +1,9 @@
 #include "window_plugin.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "glintary_version.h"
 #include "host/gl_state_validator.h"
 #include "host/log_sink.h"
 
@@ -29,6 +31,14 @@ std::unique_ptr<WindowPlugin> WindowPlugin::load(const std::string& path, host::
     plugin->path_ = path;
     plugin->checkContract_ = checkContract;
     plugin->table_ = tools::readParameterTable(*plugin->module_);
+    plugin->traits_ = host::readModuleTraits(*plugin->module_);
+    for (const tools::Parameter& p : plugin->table_) {
+        if (p.type != FF_TYPE_FILE) continue;
+        std::vector<std::string>& extensions = plugin->extensions_[p.index];
+        const uint32_t count = std::min<uint32_t>(plugin->module_->numFileExtensions(p.index), 64);
+        for (uint32_t e = 0; e < count; ++e)
+            if (const auto text = tools::text(plugin->module_->fileExtension(p.index, e))) extensions.push_back(*text);
+    }
     plugin->genQueries_ = reinterpret_cast<PFNGLGENQUERIESPROC>(context.procAddress("glGenQueries"));
     plugin->deleteQueries_ = reinterpret_cast<PFNGLDELETEQUERIESPROC>(context.procAddress("glDeleteQueries"));
     plugin->beginQuery_ = reinterpret_cast<PFNGLBEGINQUERYPROC>(context.procAddress("glBeginQuery"));
@@ -105,7 +115,20 @@ bool WindowPlugin::start(int width, int height, std::string* error) {
         output_.release();
         return false;
     }
+    host::announceHost(*module_, instance_, "Glintary", tools::kVersion);
     return true;
+}
+
+uint32_t WindowPlugin::inputCount() const {
+    const uint32_t wanted = traits_.kind == host::ModuleKind::Mixer    ? 2
+                            : traits_.kind == host::ModuleKind::Source ? 0
+                                                                       : 1;
+    return std::min(traits_.maxInputs, std::max(traits_.minInputs, wanted));
+}
+
+std::vector<std::string> WindowPlugin::fileExtensions(uint32_t index) const {
+    const auto found = extensions_.find(index);
+    return found == extensions_.end() ? std::vector<std::string>{} : found->second;
 }
 
 bool WindowPlugin::resize(int width, int height, std::string* error) {
@@ -119,16 +142,18 @@ bool WindowPlugin::resize(int width, int height, std::string* error) {
     return true;
 }
 
-bool WindowPlugin::process(const FFGLTexture& input, std::string* error) {
+bool WindowPlugin::process(const std::vector<FFGLTexture>& inputs, const host::HostTime& time, std::string* error) {
     if (instance_ == nullptr) {
         *error = "no plugin instance";
         return false;
     }
-    FFGLTexture record = input;
-    FFGLTexture* inputs[1] = {&record};
+    host::sendFrameTime(*module_, instance_, traits_, time);
+    std::vector<FFGLTexture> records = inputs;  // the module gets pointers it may not keep
+    std::vector<FFGLTexture*> pointers;
+    for (FFGLTexture& r : records) pointers.push_back(&r);
     FFGLFrame frame{};
-    frame.numInputTextures = 1;
-    frame.inputTextures = inputs;
+    frame.numInputTextures = static_cast<uint32_t>(pointers.size());
+    frame.inputTextures = pointers.empty() ? nullptr : pointers.data();
     frame.HostFBO = output_.fbo();
     const bool timing = timer_ != 0 && !timerPending_;
     enter(output_.fbo(), output_.width(), output_.height());

@@ -7,6 +7,7 @@
 // violations are kept for the status bar.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
 #include "host/gl_state_validator.h"
+#include "host/host_timing.h"
+#include "host/module_traits.h"
 #include "host/platform.h"
 #include "host/plugin_module.h"
 #include "media/picture.h"
@@ -32,13 +35,15 @@ public:
                                               bool checkContract, bool hostGlew, std::string* error);
     ~WindowPlugin();  // ends the instance, deinitialises and unloads (the context must be current)
 
-    // (Re)creates the instance at width x height; false and *error on failure.
+    // (Re)creates the instance at width x height and tells it about the host (codes 39, 40);
+    // false and *error on failure.
     bool start(int width, int height, std::string* error);
     // Code 23 with a new framebuffer of the new size.
     bool resize(int width, int height, std::string* error);
-    // One frame over the texture into the output framebuffer (code 17). The GL timer query of
-    // the last call gives gpuMilliseconds() once the driver has the answer.
-    bool process(const FFGLTexture& input, std::string* error);
+    // One frame over the inputs, in slot order (none for a source), into the output framebuffer
+    // (code 17), after the host's time and tempo (codes 20 and 38). The GL timer query of the
+    // last call gives gpuMilliseconds() once the driver has the answer.
+    bool process(const std::vector<FFGLTexture>& inputs, const host::HostTime& time, std::string* error);
 
     void setValue(uint32_t index, float value);
     void setText(uint32_t index, const std::string& text);
@@ -50,6 +55,12 @@ public:
     std::vector<tools::Assignment> values();
 
     const std::vector<tools::Parameter>& table() const { return table_; }
+    const host::ModuleTraits& traits() const { return traits_; }
+    // How many inputs the window gives: one to an effect, two to a mixer, none to a source, within
+    // the module's own minimum and maximum.
+    uint32_t inputCount() const;
+    // The file extensions a file parameter takes (codes 43 and 44); none when it names none.
+    std::vector<std::string> fileExtensions(uint32_t index) const;
     const std::string& path() const { return path_; }
     host::HostFramebuffer& output() { return output_; }
     bool running() const { return instance_ != nullptr; }
@@ -73,6 +84,8 @@ private:
     std::unique_ptr<host::PluginModule> module_;
     std::string path_;
     std::vector<tools::Parameter> table_;
+    host::ModuleTraits traits_;
+    std::map<uint32_t, std::vector<std::string>> extensions_;  // of the file parameters
     host::HostFramebuffer output_;
     void* instance_ = nullptr;
     bool checkContract_ = false;
