@@ -145,6 +145,17 @@ FFMixed parameterQuery(uint32_t code, FFMixed input) {
         query->max = info->max;
         return result(FF_SUCCESS);
     }
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: {
+        const ParamInfo* info = proto->FindParamInfo(input.UIntValue);
+        return ffUInt(info != nullptr ? static_cast<uint32_t>(info->fileExtensions.size()) : 0u);
+    }
+    case FF_GET_FILE_PARAMETER_EXTENSION: {
+        auto* query = static_cast<const FFGetFileParameterExtension*>(input.PointerValue);
+        if (query == nullptr) return fail();
+        const ParamInfo* info = proto->FindParamInfo(query->ParameterNumber);
+        bool known = info != nullptr && query->ExtensionNumber < info->fileExtensions.size();
+        return ffPointer(known ? info->fileExtensions[query->ExtensionNumber].c_str() : nullptr);
+    }
     case FF_GET_PARAMETER_GROUP: {
         auto* query = static_cast<FFGetParameterText*>(input.PointerValue);
         if (query == nullptr || query->Buffer.maxToWrite == 0 || query->Buffer.address == nullptr) return fail();
@@ -252,6 +263,8 @@ FFMixed dispatch(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
     case FF_GET_PARAMETER_ELEMENT_NAME:
     case FF_GET_PARAMETER_ELEMENT_VALUE:
     case FF_GET_RANGE:
+    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
+    case FF_GET_FILE_PARAMETER_EXTENSION:
     case FF_GET_PARAMETER_GROUP: return parameterQuery(code, input);
 
     case FF_GET_PARAMETER_DISPLAY_NAME:
@@ -265,8 +278,6 @@ FFMixed dispatch(uint32_t code, FFMixed input, CFFGLPlugin* instance) {
         }
         return fail();
     }
-    case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS: return ffUInt(0);
-    case FF_GET_FILE_PARAMETER_EXTENSION: return ffPointer(nullptr);
     case FF_GET_NUM_ELEMENT_SEPARATORS: return ffUInt(0);
     case FF_GET_ELEMENT_SEPARATOR: return fail();
 

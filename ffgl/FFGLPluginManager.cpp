@@ -1,6 +1,7 @@
 #include "ffgl/FFGLPluginManager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,4 +73,9 @@ void CFFGLPluginManager::SetTextParamInfo(uint32_t index, const char* name, uint
     info.type = type;
     info.defaultValue = 0.0f;
     info.defaultText = textOrEmpty(defaultText);
+}
+
+void CFFGLPluginManager::SetFileParamExtensions(uint32_t index, std::vector<std::string> extensions) {
+    ParamInfo* info = FindParamInfo(index);
+    if (info != nullptr && info->type == FF_TYPE_FILE) info->fileExtensions = std::move(extensions);
 }

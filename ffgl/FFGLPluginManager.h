@@ -23,7 +23,8 @@ public:
         std::string defaultText;  // text and file parameters
         float min = 0.0f;         // 0 to 1 unless a range was set
         float max = 1.0f;
-        std::vector<ParamElement> elements;  // option parameters
+        std::vector<ParamElement> elements;       // option parameters
+        std::vector<std::string> fileExtensions;  // file parameters: what the host's file chooser offers
         std::string group;
     };
 
@@ -59,6 +60,9 @@ protected:
     void SetParamRange(uint32_t index, float min, float max);
     void SetParamGroup(uint32_t index, const char* group);
     void SetTextParamInfo(uint32_t index, const char* name, uint32_t type, const char* defaultText);
+    // The extensions (without the dot, e.g. {"png", "jpg"}) a registered file parameter accepts;
+    // ignored for any other parameter.
+    void SetFileParamExtensions(uint32_t index, std::vector<std::string> extensions);
 
 private:
     ParamInfo& recordFor(uint32_t index);

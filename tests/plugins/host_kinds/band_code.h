@@ -5,6 +5,7 @@
 // Header-only and free of GL and of the host, so modules and tests share it.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -21,6 +22,24 @@ constexpr uint32_t hashText(std::string_view text) {
         h *= 16777619u;
     }
     return (h >> 24) ^ (h & kMask);
+}
+
+// A value as a band number: rounded, then wrapped to 24 bits; a negative, NaN or infinite value
+// shows 0.
+inline uint32_t numberOf(double value) {
+    if (!(value >= 0.0) || !std::isfinite(value)) return 0;
+    return static_cast<uint32_t>(std::fmod(std::round(value), double(kMask) + 1.0));
+}
+
+// A value in 0..1 as one byte, round(value * 255); outside 0..1 it is limited to it, NaN shows 0.
+inline uint32_t byteOf(float value) {
+    if (!(value > 0.0f)) return 0;
+    return value >= 1.0f ? 255u : static_cast<uint32_t>(std::lround(value * 255.0f));
+}
+
+// Three values in 0..1 as one number of bytes, the first the highest.
+inline uint32_t bytesOf(float high, float middle, float low) {
+    return (byteOf(high) << 16) | (byteOf(middle) << 8) | byteOf(low);
 }
 
 // A number as the band's colour, each channel 0..1 (exact in any 8-bit or float framebuffer).
@@ -66,11 +85,11 @@ constexpr int kCaption = 2;  // hashText of the text parameter "Caption"
 // What the source module shows, band by band (a parameter value v in 0..1 as round(v * 255)).
 namespace source {
 constexpr int kBands = 5;
-constexpr int kColour = 0;  // the colour parameter "Red", "Green", "Blue" itself (not a number)
-constexpr int kSides = 1;   // round(value * 1000) of the integer parameter "Sides" (range 3..12)
-constexpr int kOutline = 2; // round(value * 1000) of the boolean parameter "Outline"
-constexpr int kHsb = 3;     // "Hue", "Saturation", "Brightness" as bytes, red the highest
-constexpr int kAlphaXy = 4; // "Alpha", "X", "Y" as bytes, red the highest
+constexpr int kColour = 0;   // the colour parameter "Red", "Green", "Blue" itself (not a number)
+constexpr int kSides = 1;    // round(value * 1000) of the integer parameter "Sides" (range 3..12)
+constexpr int kOutline = 2;  // round(value * 1000) of the boolean parameter "Outline"
+constexpr int kHsb = 3;      // "Hue", "Saturation", "Brightness" as bytes, red the highest
+constexpr int kAlphaXy = 4;  // "Alpha", "X", "Y" as bytes, red the highest
 }  // namespace source
 
 }  // namespace band_code
