@@ -424,9 +424,7 @@ int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, Pl
     loop.ok = clip.begin(sizes, plan.width, plan.height, setup.assignments, &loop.error);
     if (!loop.ok) loop.error = "the plugin: " + loop.error;
     const Clock::time_point loopStart = Clock::now();
-    // A module on the host's clock gets every frame's exact moment, so it needs no pacing.
-    const bool pace = options.pace && !setup.traits.followsHostTime;
-    if (loop.ok) loop = runFrames(ClipRun{r, plan, streams, events, encoder, clip, pace}, &stats);
+    if (loop.ok) loop = runFrames(ClipRun{r, plan, streams, events, encoder, clip, options.pace}, &stats);
     bool ok = loop.ok;
     error = loop.error;
     const std::vector<Assignment> used =
@@ -439,9 +437,7 @@ int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, Pl
     for (const std::unique_ptr<ClipStream>& s : streams) s->watched.reset();
     watchedEncoder.stop();
 
-    VideoRenderOptions settled = options;
-    settled.pace = pace;
-    return settleOutput(r, settled, plan, output, setup, used, loop, ok, error, stats);
+    return settleOutput(r, options, plan, output, setup, used, loop, ok, error, stats);
 }
 
 }  // namespace
