@@ -29,7 +29,7 @@ constexpr PictureSize kDefaultSize{640, 360};
 int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     std::string error;
     std::vector<std::string> inputs = r.inputs;
-    std::vector<FrameEvent> events;
+    std::vector<FrameEvent> events;  // a still is frame 0 alone, whatever the rate
     if (!fitInputs(setup, &inputs, &error) ||
         !scheduleTriggers(r.triggers, setup.table, FrameRate{25, 1}, 1, &events, &error))
         return usageError("render", error);

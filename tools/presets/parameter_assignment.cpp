@@ -104,12 +104,13 @@ bool checkFileValue(const Parameter& p, const std::string& path, std::string* er
     return true;
 }
 
-// A boolean's words: 0/1, on/off, true/false.
+// A boolean's words: on/off, true/false, or the numbers 0 and 1 in any form ("1.0" from a preset).
 bool parseBoolean(const std::string& text, float* value) {
     const std::string word = lower(text);
-    if (word == "1" || word == "on" || word == "true")
+    float number = -1.0f;
+    if (word == "on" || word == "true" || (parseNumber(word, &number) && number == 1.0f))
         *value = 1.0f;
-    else if (word == "0" || word == "off" || word == "false")
+    else if (word == "off" || word == "false" || number == 0.0f)
         *value = 0.0f;
     else
         return false;
