@@ -45,7 +45,7 @@ void BM_VideoClip720p(benchmark::State& state) {
         return;
     }
     tools::RenderRequest request;
-    request.input = clip.path;
+    request.inputs = {clip.path};
     request.output = clip.dir + "/out.mp4";
     request.plugin = GLINTARY_MODULE_PATH;
     request.quiet = true;

@@ -109,7 +109,7 @@ TEST(GalleryTool, MistakesGetOneClearLineAndNoSheet) {
         {"unknown option", "--vary 'Palette=Gold,Purple'" + out, 2, "unknown option 'Purple'"},
         {"nothing to vary", "" + out, 2, "nothing to vary"},
         {"two axes", "--vary Gap --vary Palette" + out, 2, "one --vary per sheet"},
-        {"video input", "clip.mp4 --vary Gap" + out, 2, "takes a PNG or JPEG picture"},
+        {"video input", "clip.mp4 --vary Gap" + out, 2, "takes PNG or JPEG pictures or @test"},
         {"no output", "--vary Gap", 2, "no output"},
     };
     for (const Case& c : cases) {

@@ -110,7 +110,7 @@ TEST_P(ClipPlanFor, SizesRateAndLength) {
     EXPECT_EQ(plan.format.keepsAlpha, c.keepsAlpha);
     if (source.motion) {
         // The decoder delivers the frames at the output's rate and stops where the request does.
-        EXPECT_EQ(plan.decode.path, r.input);
+        EXPECT_EQ(plan.decode.path, r.inputs.at(0));
         EXPECT_EQ(plan.decode.sequenceRate.text(), source.sequenceRate.text());
         EXPECT_EQ(plan.decode.rate.text(), c.rate);
         EXPECT_EQ(plan.decode.maxFrames, c.limit);

@@ -14,7 +14,9 @@
 #include "media/contact_sheet.h"
 #include "media/media_kind.h"
 #include "media/picture.h"
+#include "render/module_inputs.h"
 #include "render/plugin_setup.h"
+#include "render/render_request.h"
 #include "render/still_renderer.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "common/progress_bar.h"
@@ -47,26 +49,42 @@ std::vector<std::string> splitValues(const std::string& text) {
     }
 }
 
-// The values to show for --vary NAME without a list.
+// The values to show for --vary NAME without a list: every option, 0 and 1 for a boolean, the whole
+// numbers of an integer's range (five across it when they do not fit a sheet), five across a
+// numeric range (0 to 1 for a standard parameter that declares none).
 bool defaultValues(const Parameter& p, std::vector<std::string>* values, std::string* error) {
+    const std::string name = p.name.value_or("");
+    if (p.type == FF_TYPE_EVENT) {
+        *error = "\"" + name + "\" is an event, which a still cannot show; fire it with glintary render --trigger";
+        return false;
+    }
+    std::optional<float> min = p.min, max = p.max;
+    if (!(min && max) && p.type == FF_TYPE_STANDARD) min = 0.0f, max = 1.0f;
     if (p.type == FF_TYPE_OPTION) {
         for (const Option& option : p.options) values->push_back(option.name);
     } else if (p.type == FF_TYPE_BOOLEAN) {
         *values = {"0", "1"};
-    } else if (!isTextType(p.type) && p.min && p.max && *p.max > *p.min) {
-        for (int k = 0; k <= 4; ++k) values->push_back(shortestFloat(*p.min + (*p.max - *p.min) * k / 4.0f));
+    } else if (p.type == FF_TYPE_INTEGER && min && max && *max > *min) {
+        const long low = std::lround(std::ceil(*min)), high = std::lround(std::floor(*max));
+        const bool all = high - low + 1 <= kMaxCells;
+        for (int k = 0; all ? low + k <= high : k <= 4; ++k) {
+            const long v = all ? low + k : std::lround(low + (high - low) * k / 4.0);
+            values->push_back(std::to_string(v));
+        }
+    } else if (!isTextType(p.type) && min && max && *max > *min) {
+        for (int k = 0; k <= 4; ++k) values->push_back(shortestFloat(*min + (*max - *min) * k / 4.0f));
     }
     if (values->empty()) {
-        *error = "\"" + p.name.value_or("") + "\" has no options or range to go through; list values: --vary \"" +
-                 p.name.value_or("") + "=A,B,C\"";
+        *error = "\"" + name + "\" has no options or range to go through; list values: --vary \"" + name + "=A,B,C\"";
         return false;
     }
     return true;
 }
 
 struct GalleryArguments {
-    std::string input;  // "" for the built-in test picture
+    std::vector<std::string> inputs;  // pictures or "@test"; none: the test picture for each input needed
     std::string output, vary, plugin, preset;
+    float bpm = host::kDefaultBpm;
     std::vector<std::string> sets;
     int columns = 0;            // 0: up to 5
     int width = 0, height = 0;  // of a cell; 0: from the input's proportions
@@ -75,18 +93,22 @@ struct GalleryArguments {
 
 // Nothing when the arguments are good; otherwise the exit code (0 after --help, 2 after the line).
 std::optional<int> parseGalleryArguments(const std::vector<std::string>& args, GalleryArguments* parsed) {
-    std::vector<std::string> inputs, varies;
-    std::string sizeText, columnsText;
+    std::vector<std::string>& inputs = parsed->inputs;
+    std::vector<std::string> varies;
+    std::string sizeText, columnsText, bpmText;
     std::string& output = parsed->output;
     CLI::App app(
-        "A contact sheet of the effect over INPUT (PNG or JPEG; without INPUT a built-in test picture), one\n"
-        "labelled cell per value of one parameter.",
+        "A contact sheet of the module over its INPUTs (PNG or JPEG pictures or @test, the built-in test\n"
+        "picture; an effect takes one, a mixer two, a source none; without INPUT the test picture for each),\n"
+        "one labelled cell per value of one parameter.",
         "glintary gallery");
     setUpCommandParser(app);
-    app.add_option("INPUT", inputs, "a PNG or JPEG picture (default: a built-in test picture)")->type_name("");
+    app.add_option("INPUT", inputs, "PNG or JPEG pictures or @test (default: the built-in test picture)")
+        ->type_name("");
     app.add_option("-o,--output", output, "the sheet, a PNG")->type_name("SHEET.png");
     app.add_option("--vary", varies,
-                   "NAME: every option of an option parameter, or five values across the range of a numeric one "
+                   "NAME: every option of an option parameter, 0 and 1 for a boolean, the whole numbers of an "
+                   "integer, or five values across the range of a numeric one (0 to 1 when it declares none) "
                    "(--vary Palette, --vary \"Halo Ring\"); NAME=A,B,C: these values, in any form --set takes "
                    "(--vary \"Dot Size=0.003,0.006,0.012\")")
         ->type_name("NAME[=A,B,C]")
@@ -99,6 +121,7 @@ std::optional<int> parseGalleryArguments(const std::vector<std::string>& args, G
         ->allow_extra_args(false);
     app.add_option("--preset", parsed->preset, "the other parameters from a preset, as for glintary render")
         ->type_name("FILE.json");
+    app.add_option("--bpm", bpmText, "the tempo sent to the module, as for glintary render")->type_name("N");
     app.add_flag("-q,--quiet", parsed->quiet, "no progress bar");
     app.add_option("--plugin", parsed->plugin, "the module (default: Ovrin_Glintary next to this program)")
         ->type_name("PATH");
@@ -106,8 +129,8 @@ std::optional<int> parseGalleryArguments(const std::vector<std::string>& args, G
     if (const std::optional<int> code = parseCommandLine(app, "gallery", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
-    if (inputs.size() > 1) return usageError("only one input picture, got '" + inputs[0] + "' and '" + inputs[1] + "'");
-    parsed->input = inputs.empty() ? std::string() : inputs[0];
+    if (given("--bpm") && !parseBpm(bpmText, &parsed->bpm))
+        return usageError("--bpm takes a tempo above 0 to 999, got '" + bpmText + "'");
     if (given("--output") && output.empty()) return usageError("-o needs a file name");
     for (const std::string& v : varies)
         if (trim(v).empty()) return usageError("--vary needs NAME or NAME=A,B,C");
@@ -124,8 +147,9 @@ std::optional<int> parseGalleryArguments(const std::vector<std::string>& args, G
     }
     if (output.empty()) return usageError("no output: give -o SHEET.png");
     if (parsed->vary.empty()) return usageError("nothing to vary: give --vary NAME or --vary \"NAME=A,B,C\"");
-    if (!parsed->input.empty() && mediaKind(parsed->input) != MediaKind::Picture)
-        return usageError("the gallery takes a PNG or JPEG picture as input, got '" + parsed->input + "'");
+    for (const std::string& input : inputs)
+        if (!isTestPictureInput(input) && mediaKind(input) != MediaKind::Picture)
+            return usageError("the gallery takes PNG or JPEG pictures or @test as inputs, got '" + input + "'");
     if (given("--size")) {
         if (!parseSize(sizeText, &parsed->width, &parsed->height))
             return usageError("--size takes WxH with each side from 1 to 16384, got '" + sizeText + "'");
@@ -160,7 +184,7 @@ const Parameter* planAxis(const std::string& vary, const PluginSetup& setup, std
 }
 
 // One cell per value, rendered with its settings. False and *error when a render fails.
-bool renderCells(const GalleryArguments& a, PluginSetup& setup, const Picture& picture,
+bool renderCells(const GalleryArguments& a, PluginSetup& setup, const std::vector<Picture>& pictures,
                  const std::vector<std::string>& values, const std::vector<std::vector<Assignment>>& cellSettings,
                  std::vector<SheetCell>* cells, std::string* error) {
 #ifdef GLINTARY_TOOL_VIDEO
@@ -168,10 +192,14 @@ bool renderCells(const GalleryArguments& a, PluginSetup& setup, const Picture& p
 #else
     (void)a.quiet;
 #endif
+    StillFrame frame;
+    frame.width = a.width;
+    frame.height = a.height;
+    frame.bpm = a.bpm;
     for (std::size_t i = 0; i < values.size(); ++i) {
         SheetCell cell;
         cell.label = values[i];
-        if (!renderStill(*setup.session, picture, a.width, a.height, cellSettings[i], &cell.picture, error))
+        if (!renderStill(*setup.session, setup.traits, pictures, frame, cellSettings[i], &cell.picture, error))
             return false;
         cells->push_back(std::move(cell));
 #ifdef GLINTARY_TOOL_VIDEO
@@ -190,22 +218,27 @@ int runGallery(const std::vector<std::string>& args) {
     GalleryArguments a;
     if (const std::optional<int> code = parseGalleryArguments(args, &a)) return *code;
 
-    Picture picture;
-    std::string error;
-    if (!a.input.empty()) {
-        if (!loadPicture(a.input, &picture, &error)) return failure(error);
-    } else {
-        picture = makeTestPicture(a.width ? a.width : kCellWidth, a.height ? a.height : kCellWidth * 9 / 16);
-    }
-    if (a.width == 0) {
-        a.width = kCellWidth;
-        a.height = std::max(1, static_cast<int>(std::lround(double(kCellWidth) * picture.height / picture.width)));
-    }
-
     host::reportModuleCrashes("glintary gallery");
     PluginSetup setup;
     if (const std::optional<int> code = setUpPlugin("gallery", a.plugin, a.preset, a.sets, a.hostGlew, &setup))
         return *code;
+    std::string error;
+    std::vector<Picture> pictures;
+    const PictureSize cell{kCellWidth, kCellWidth * 9 / 16};
+    if (!fitInputs(setup, &a.inputs, &error)) {
+        closePlugin("gallery", &setup);
+        return usageError(error);
+    }
+    if (!loadStillInputs(a.inputs, PictureSize{a.width, a.height}, cell, &pictures, &error)) {
+        closePlugin("gallery", &setup);
+        return failure(error);
+    }
+    if (a.width == 0) {
+        const Picture* first = pictures.empty() ? nullptr : &pictures.front();
+        a.width = kCellWidth;
+        a.height = first ? std::max(1, static_cast<int>(std::lround(double(kCellWidth) * first->height / first->width)))
+                         : cell.height;
+    }
     std::vector<std::string> values;
     std::vector<std::vector<Assignment>> cellSettings;
     const Parameter* varied = planAxis(a.vary, setup, &values, &cellSettings, &error);
@@ -214,7 +247,7 @@ int runGallery(const std::vector<std::string>& args) {
         return usageError("--vary: " + error);
     }
     std::vector<SheetCell> cells;
-    const bool rendered = renderCells(a, setup, picture, values, cellSettings, &cells, &error);
+    const bool rendered = renderCells(a, setup, pictures, values, cellSettings, &cells, &error);
     closePlugin("gallery", &setup);
     if (!rendered) return failure(error);
 

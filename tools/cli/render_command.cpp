@@ -12,6 +12,8 @@
 #include "media/picture.h"
 #include "presets/preset.h"
 #include "render/clip_renderer.h"
+#include "render/frame_events.h"
+#include "render/module_inputs.h"
 #include "render/render_request.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "render/video_render.h"
@@ -21,28 +23,31 @@ namespace tools {
 
 namespace {
 
-constexpr int kDefaultWidth = 640;
-constexpr int kDefaultHeight = 360;
+constexpr PictureSize kDefaultSize{640, 360};
 
-int renderStillRequest(const RenderRequest& r) {
-    Picture input;
+// Frame 0 of a new instance over the inputs, into a PNG. `setup` is the plugin, ready.
+int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     std::string error;
-    if (!r.input.empty()) {
-        if (!loadPicture(r.input, &input, &error)) return failure("render", error);
-    } else {
-        input = makeTestPicture(r.width ? r.width : kDefaultWidth, r.height ? r.height : kDefaultHeight);
-    }
-    const int width = r.width ? r.width : input.width;
-    const int height = r.height ? r.height : input.height;
+    std::vector<std::string> inputs = r.inputs;
+    std::vector<FrameEvent> events;  // a still is frame 0 alone, whatever the rate
+    if (!fitInputs(setup, &inputs, &error) ||
+        !scheduleTriggers(r.triggers, setup.table, FrameRate{25, 1}, 1, &events, &error))
+        return usageError("render", error);
+    const std::vector<uint32_t> fired = eventsInFrame(events, 0);
+    std::vector<Picture> pictures;
+    if (!loadStillInputs(inputs, PictureSize{r.width, r.height}, kDefaultSize, &pictures, &error))
+        return failure("render", error);
+    const int width = r.width ? r.width : pictures.empty() ? kDefaultSize.width : pictures[0].width;
+    const int height = r.height ? r.height : pictures.empty() ? kDefaultSize.height : pictures[0].height;
 
-    PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, r.hostGlew, &setup))
-        return *code;
-    ClipRenderer clip(*setup.session);
+    std::vector<PictureSize> sizes;
+    for (const Picture& picture : pictures) sizes.push_back(PictureSize{picture.width, picture.height});
+    ClipRenderer clip(*setup.session, setup.traits);
+    bool rendered = clip.begin(sizes, width, height, setup.assignments, &error);
+    for (std::size_t i = 0; rendered && i < pictures.size(); ++i) rendered = clip.upload(i, pictures[i], &error);
+    rendered = rendered && clip.process(host::HostTime{0.0, r.bpm}, fired, &error);
     Picture output;
     std::vector<Assignment> used;
-    const bool rendered = clip.begin(input.width, input.height, width, height, setup.assignments, &error) &&
-                          clip.upload(input, &error) && clip.process(&error);
     if (rendered) {
         output = clip.read(OutputAlpha::Straight);
         used = clip.values(setup.table);
@@ -61,7 +66,15 @@ int runRender(const std::vector<std::string>& args) {
     RenderRequest request;
     if (const std::optional<int> code = parseRenderRequest(args, &request)) return *code;
     host::reportModuleCrashes("glintary render");
-    if (!isMotionRequest(request)) return renderStillRequest(request);
+    if (!isMotionRequest(request)) {
+        PluginSetup setup;
+        if (const std::optional<int> code =
+                setUpPlugin("render", request.plugin, request.preset, request.sets, request.hostGlew, &setup))
+            return *code;
+        const int code = renderStillWith(request, setup);
+        closePlugin("render", &setup);
+        return code;
+    }
 #ifdef GLINTARY_TOOL_VIDEO
     return renderVideo(request);
 #else

@@ -4,6 +4,7 @@
 #include "host/drivers/test_picture.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +75,17 @@ Picture makeTestPicture(int width, int height) {
     p.width = width;
     p.height = height;
     p.rgba = host::drivers::drawTestPicture(width, height);
+    return p;
+}
+
+Picture makeTurnedTestPicture(int width, int height) {
+    Picture p = makeTestPicture(width, height);
+    std::reverse(p.rgba.begin(), p.rgba.end());  // half a turn, each pixel now ABGR
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+        std::swap(p.rgba[i], p.rgba[i + 3]);  // RGBA again, then red and blue swapped
+        std::swap(p.rgba[i + 1], p.rgba[i + 2]);
+        std::swap(p.rgba[i], p.rgba[i + 2]);
+    }
     return p;
 }
 

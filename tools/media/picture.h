@@ -27,5 +27,8 @@ bool writePng(const std::string& path, const Picture& picture, std::string* erro
 // The built-in test picture (host/drivers/test_picture.h): colour bars, smooth gradients,
 // hard-edged shapes and a transparent corner, so every part of an effect has something to show.
 Picture makeTestPicture(int width, int height);
+// The test picture turned half a turn with red and blue swapped, as a second input, so that a module
+// of two inputs shows two different pictures.
+Picture makeTurnedTestPicture(int width, int height);
 
 }  // namespace tools

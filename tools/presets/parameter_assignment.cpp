@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+
+#include "media/media_kind.h"
 
 namespace tools {
 
@@ -75,6 +79,50 @@ std::string formatNumber(float v) {
     return out.str();
 }
 
+// A file parameter's path: a readable file of an extension the module takes. "" is no file.
+bool checkFileValue(const Parameter& p, const std::string& path, std::string* error) {
+    if (path.empty()) return true;
+    if (!p.extensions.empty()) {
+        std::string listed;
+        bool taken = false;
+        for (const std::string& extension : p.extensions) {
+            listed += (listed.empty() ? "" : ", ") + extension;
+            std::string bare = lower(extension);
+            if (!bare.empty() && bare[0] == '.') bare.erase(0, 1);  // ".png" and "png" both name PNG files
+            taken = taken || bare == extensionOf(path);
+        }
+        if (!taken) {
+            *error = "\"" + *p.name + "\" takes files of " + listed + ", got '" + path + "'";
+            return false;
+        }
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored) || !std::ifstream(path, std::ios::binary).good()) {
+        *error = "\"" + *p.name + "\": cannot read '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+// A boolean's words: on/off, true/false, or the numbers 0 and 1 in any form ("1.0" from a preset).
+bool parseBoolean(const std::string& text, float* value) {
+    const std::string word = lower(text);
+    float number = -1.0f;
+    if (word == "on" || word == "true" || (parseNumber(word, &number) && number == 1.0f))
+        *value = 1.0f;
+    else if (word == "off" || word == "false" || number == 0.0f)
+        *value = 0.0f;
+    else
+        return false;
+    return true;
+}
+
+// Hue, saturation, brightness, alpha and positions are fractions 0..1 when the module declares no range.
+bool isUnitType(uint32_t type) {
+    return type == FF_TYPE_HUE || type == FF_TYPE_SATURATION || type == FF_TYPE_BRIGHTNESS || type == FF_TYPE_ALPHA ||
+           type == FF_TYPE_XPOS || type == FF_TYPE_YPOS;
+}
+
 }  // namespace
 
 bool resolveAssignment(const std::string& assignment, const std::vector<Parameter>& table, std::vector<Assignment>* out,
@@ -104,6 +152,7 @@ bool resolveValue(const std::string& rawName, const std::string& rawValue, const
     const std::string& shown = *p.name;
 
     if (isTextType(p.type)) {
+        if (p.type == FF_TYPE_FILE && !checkFileValue(p, value, error)) return false;
         out->push_back(Assignment{p.index, true, 0.0f, value});
         return true;
     }
@@ -136,14 +185,28 @@ bool resolveValue(const std::string& rawName, const std::string& rawValue, const
     }
 
     float number = 0.0f;
+    if (p.type == FF_TYPE_BOOLEAN) {
+        if (!parseBoolean(value, &number)) {
+            *error = "\"" + shown + "\" takes 0, 1, on, off, true or false, got '" + value + "'";
+            return false;
+        }
+        out->push_back(Assignment{p.index, false, number, {}});
+        return true;
+    }
     if (!parseNumber(value, &number)) {
         *error = "\"" + shown + "\" takes a number" + std::string(p.type == FF_TYPE_RED ? " or #rrggbb" : "") +
                  ", got '" + value + "'";
         return false;
     }
-    if (p.min && p.max && (number < *p.min || number > *p.max)) {
-        *error = "\"" + shown + "\" = " + value + " is outside its range " + formatNumber(*p.min) + " to " +
-                 formatNumber(*p.max);
+    if (p.type == FF_TYPE_INTEGER && number != std::floor(number)) {
+        *error = "\"" + shown + "\" takes whole numbers, got '" + value + "'";
+        return false;
+    }
+    const bool unit = !(p.min && p.max) && isUnitType(p.type);
+    const float min = unit ? 0.0f : p.min.value_or(0.0f), max = unit ? 1.0f : p.max.value_or(0.0f);
+    if ((unit || (p.min && p.max)) && (number < min || number > max)) {
+        *error =
+            "\"" + shown + "\" = " + value + " is outside its range " + formatNumber(min) + " to " + formatNumber(max);
         return false;
     }
     out->push_back(Assignment{p.index, false, number, {}});

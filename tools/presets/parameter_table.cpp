@@ -71,6 +71,11 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
                                  value.UIntValue == FF_FAIL ? std::nullopt : finite(value)});
         }
     }
+    if (p.type == FF_TYPE_FILE) {
+        const uint32_t n = plugin.numFileExtensions(i);
+        for (uint32_t e = 0; n != FF_FAIL && e < n && e < kMaxOptions; ++e)
+            if (const OptionalText extension = text(plugin.fileExtension(i, e))) p.extensions.push_back(*extension);
+    }
     return p;
 }
 

@@ -27,8 +27,9 @@ struct Parameter {
     OptionalText defaultText;           // text and file types
     std::string group;
     OptionalText displayName;
-    std::vector<Option> options;  // option parameters only
-    OptionalText display;         // display text of the default, from a live instance
+    std::vector<Option> options;          // option parameters only
+    std::vector<std::string> extensions;  // file parameters: the extensions it takes (none: any)
+    OptionalText display;                 // display text of the default, from a live instance
 };
 
 // A text answer, or nothing when the plugin answered a null pointer or FF_FAIL.

@@ -2,26 +2,32 @@
 
 #include <algorithm>
 
+#include "glintary_version.h"
 #include "media/picture_conversion.h"
 
 namespace tools {
 
-bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int outputHeight,
+bool ClipRenderer::begin(const std::vector<PictureSize>& inputs, int outputWidth, int outputHeight,
                          const std::vector<Assignment>& assignments, std::string* error) {
     end();
-    if (!texture_.create(session_.gl(), inputWidth, inputHeight, inputWidth, inputHeight, GL_RGBA8, nullptr, GL_LINEAR,
-                         GL_CLAMP_TO_EDGE, error))
-        return false;
+    for (const PictureSize& size : inputs) {
+        textures_.emplace_back();
+        if (!textures_.back().create(session_.gl(), size.width, size.height, size.width, size.height, GL_RGBA8, nullptr,
+                                     GL_LINEAR, GL_CLAMP_TO_EDGE, error)) {
+            end();
+            return false;
+        }
+    }
     instance_ = session_.instantiate(outputWidth, outputHeight, GL_RGBA32F);
     if (instance_ == nullptr) {
         *error = "the plugin could not create an instance (" + session_.lastError() + ")";
         end();
         return false;
     }
-    inputWidth_ = inputWidth;
-    inputHeight_ = inputHeight;
+    inputSizes_ = inputs;
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    host::announceHost(session_.plugin(), instance_, "Glintary", kVersion);
     for (const Assignment& a : assignments) {
         const FFResult set = a.isText ? session_.plugin().setParameterText(instance_, a.index, a.text.c_str())
                                       : session_.plugin().setParameterFloat(instance_, a.index, a.value);
@@ -34,10 +40,11 @@ bool ClipRenderer::begin(int inputWidth, int inputHeight, int outputWidth, int o
     return true;
 }
 
-bool ClipRenderer::upload(const Picture& frame, std::string* error) {
-    if (frame.width != inputWidth_ || frame.height != inputHeight_) {
+bool ClipRenderer::upload(std::size_t input, const Picture& frame, std::string* error) {
+    const PictureSize expected = inputSizes_.at(input);
+    if (frame.width != expected.width || frame.height != expected.height) {
         *error = "an input frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) + " where " +
-                 std::to_string(inputWidth_) + "x" + std::to_string(inputHeight_) + " was expected";
+                 std::to_string(expected.width) + "x" + std::to_string(expected.height) + " was expected";
         return false;
     }
     // Pictures hold the top row first; GL textures the bottom row first.
@@ -46,17 +53,33 @@ bool ClipRenderer::upload(const Picture& frame, std::string* error) {
     for (int y = 0; y < frame.height; ++y)
         std::copy_n(&frame.rgba[y * row], row, &flipped_[(frame.height - 1 - y) * row]);
     const host::GlApi& gl = session_.gl();
-    gl.ActiveTexture(GL_TEXTURE0);                     // the unit the context contract leaves active
-    gl.BindTexture(GL_TEXTURE_2D, texture_.handle());  // the upload's target
+    gl.ActiveTexture(GL_TEXTURE0);                             // the unit the context contract leaves active
+    gl.BindTexture(GL_TEXTURE_2D, textures_[input].handle());  // the upload's target
     // RGBA8 rows are whole multiples of 4 bytes, so the default unpack alignment of 4 fits any width.
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, flipped_.data());
     gl.BindTexture(GL_TEXTURE_2D, 0);  // a plugin is handed the context with no texture bound
     return true;
 }
 
-bool ClipRenderer::process(std::string* error) {
-    const FFGLTexture record = texture_.record();
-    if (session_.processFrame(instance_, &record) != FF_SUCCESS) {
+bool ClipRenderer::setEvents(const std::vector<uint32_t>& events, float value, std::string* error) {
+    for (const uint32_t index : events)
+        if (session_.plugin().setParameterFloat(instance_, index, value) != FF_SUCCESS) {
+            *error = "the plugin refused the value of parameter " + std::to_string(index);
+            return false;
+        }
+    return true;
+}
+
+bool ClipRenderer::process(const host::HostTime& time, const std::vector<uint32_t>& events, std::string* error) {
+    std::vector<FFGLTexture> records;
+    for (const host::InputTexture& texture : textures_) records.push_back(texture.record());
+    std::vector<const FFGLTexture*> inputs;
+    for (const FFGLTexture& record : records) inputs.push_back(&record);
+    host::sendFrameTime(session_.plugin(), instance_, traits_, time);
+    if (!setEvents(events, 1.0f, error)) return false;
+    const FFResult result = session_.processFrameInputs(instance_, inputs.data(), static_cast<uint32_t>(inputs.size()));
+    if (!setEvents(events, 0.0f, error)) return false;  // an event lasts one frame
+    if (result != FF_SUCCESS) {
         *error = "the plugin failed to process the frame";
         return false;
     }
@@ -86,7 +109,9 @@ std::vector<Assignment> ClipRenderer::values(const std::vector<Parameter>& table
 void ClipRenderer::end() {
     if (instance_ != nullptr) session_.deinstantiate(instance_);
     instance_ = nullptr;
-    texture_.release();
+    for (host::InputTexture& texture : textures_) texture.release();
+    textures_.clear();
+    inputSizes_.clear();
 }
 
 }  // namespace tools

@@ -1,16 +1,20 @@
-// One plugin instance over a run of input frames, the way a host drives it for a clip: the
-// instance and the input texture live from begin() to end(), so the effect's own state (its clock,
-// its twinkling) carries from frame to frame. Each frame is upload(), process(), read(); they are
-// separate steps so a caller can pace the frame or time each step. Needs the session's context
-// current. GL objects are freed by end(), never by the destructor.
+// One plugin instance over a run of frames, the way a host drives it for a clip: the instance and
+// its input textures live from begin() to end(), so the module's own state (its clock, its
+// twinkling) carries from frame to frame. The host announces itself once after instantiation and
+// sends each frame's time and tempo before the frame. Each frame is upload() for every input,
+// process(), read(); they are separate steps so a caller can pace the frame or time each step.
+// Needs the session's context current. GL objects are freed by end(), never by the destructor.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/host_session.h"
+#include "host/host_timing.h"
+#include "host/module_traits.h"
 #include "media/picture.h"
 #include "presets/parameter_assignment.h"
+#include "render/module_inputs.h"
 
 namespace tools {
 
@@ -22,34 +26,39 @@ enum class OutputAlpha {
 
 class ClipRenderer {
 public:
-    explicit ClipRenderer(host::HostSession& session) : session_(session) {}
+    ClipRenderer(host::HostSession& session, const host::ModuleTraits& traits) : session_(session), traits_(traits) {}
     ClipRenderer(const ClipRenderer&) = delete;
     ClipRenderer& operator=(const ClipRenderer&) = delete;
 
-    // Creates the input texture (inputWidth x inputHeight, RGBA8, linear filtering) and an
-    // instance of outputWidth x outputHeight with a float host framebuffer, then applies the
-    // assignments in order. False and *error on failure (nothing is left behind).
-    bool begin(int inputWidth, int inputHeight, int outputWidth, int outputHeight,
+    // Creates one input texture per size (RGBA8, linear filtering; none for a source) and an
+    // instance of outputWidth x outputHeight with a float host framebuffer, announces the host and
+    // applies the assignments in order. False and *error on failure (nothing is left behind).
+    bool begin(const std::vector<PictureSize>& inputs, int outputWidth, int outputHeight,
                const std::vector<Assignment>& assignments, std::string* error);
-    // Replaces the texture's content; `frame` must have the input size given to begin().
-    bool upload(const Picture& frame, std::string* error);
-    // One processed frame (code 17) over the texture into the instance's framebuffer.
-    bool process(std::string* error);
+    // Replaces input `input`'s content; `frame` must have the size given to begin().
+    bool upload(std::size_t input, const Picture& frame, std::string* error);
+    // One processed frame (code 17) over the textures into the instance's framebuffer, after the
+    // frame's time and tempo; the events are 1 for this frame only.
+    bool process(const host::HostTime& time, const std::vector<uint32_t>& events, std::string* error);
     // The last processed frame as a picture, top row first.
     Picture read(OutputAlpha alpha) const;
     // The instance's current value of every parameter, in index order.
     std::vector<Assignment> values(const std::vector<Parameter>& table) const;
-    // Deinstantiates and frees the texture; harmless when nothing is held.
+    // Deinstantiates and frees the textures; harmless when nothing is held.
     void end();
 
     int outputWidth() const { return outputWidth_; }
     int outputHeight() const { return outputHeight_; }
 
 private:
+    bool setEvents(const std::vector<uint32_t>& events, float value, std::string* error);
+
     host::HostSession& session_;
-    host::InputTexture texture_;
+    host::ModuleTraits traits_;
+    std::vector<host::InputTexture> textures_;
+    std::vector<PictureSize> inputSizes_;
     void* instance_ = nullptr;
-    int inputWidth_ = 0, inputHeight_ = 0, outputWidth_ = 0, outputHeight_ = 0;
+    int outputWidth_ = 0, outputHeight_ = 0;
     std::vector<uint8_t> flipped_;  // the upload in GL row order, kept to avoid a new allocation per frame
 };
 

@@ -1,5 +1,6 @@
 #include "render/plugin_setup.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "common/command_line.h"
@@ -20,6 +21,12 @@ std::optional<int> setUpPlugin(const char* command, const std::string& pluginPat
         setup->session.reset();
         return failure(command, path + ": the plugin failed to initialise");
     }
+    setup->traits = host::readModuleTraits(plugin);
+    const FFPluginInfo* info = plugin.getInfo();
+    FFMixed answer{};
+    answer.PointerValue = const_cast<FFPluginInfo*>(info);
+    if (host::isPointerAnswer(answer))
+        setup->name.assign(info->PluginName, strnlen(info->PluginName, sizeof info->PluginName));
     setup->table = readParameterTable(plugin);
     std::optional<int> code;
     if (!presetPath.empty() && !loadPreset(presetPath, setup->table, &setup->assignments, &error)) {
@@ -44,6 +51,7 @@ void closePlugin(const char* command, PluginSetup* setup) {
     for (const std::string& violation : setup->session->violations())
         std::cerr << "glintary " << command << ": warning: the plugin broke the GL context contract: " << violation
                   << '\n';
+    setup->session.reset();
 }
 
 }  // namespace tools

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "host/host_session.h"
+#include "host/module_traits.h"
 #include "presets/parameter_assignment.h"
 #include "presets/parameter_table.h"
 
 namespace tools {
 
-// The plugin ready for rendering: its session (context current), its parameter table and the
-// assignments of the preset followed by those of --set.
+// The plugin ready for rendering: its session (context current), what kind of module it is, its
+// parameter table and the assignments of the preset followed by those of --set.
 struct PluginSetup {
     std::unique_ptr<host::HostSession> session;
+    host::ModuleTraits traits;
+    std::string name;  // as the module states it
     std::vector<Parameter> table;
     std::vector<Assignment> assignments;
 };
@@ -27,7 +30,8 @@ struct PluginSetup {
 std::optional<int> setUpPlugin(const char* command, const std::string& pluginPath, const std::string& presetPath,
                                const std::vector<std::string>& sets, bool hostGlew, PluginSetup* setup);
 
-// Deinitialises the plugin and prints a warning for each broken context-contract rule.
+// Deinitialises the plugin, prints a warning for each broken context-contract rule and closes the
+// session; harmless when it is closed already.
 void closePlugin(const char* command, PluginSetup* setup);
 
 }  // namespace tools

@@ -1,30 +1,45 @@
 #include "render/render_request.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/command_line.h"
+#include "render/module_inputs.h"
 
 namespace tools {
 
+bool isMotionInput(const std::string& input) {
+    return !isTestPictureInput(input) && mediaKind(input) != MediaKind::Picture;
+}
+
 bool isMotionRequest(const RenderRequest& r) {
-    return (!r.input.empty() && mediaKind(r.input) != MediaKind::Picture) ||
-           mediaKind(r.output) != MediaKind::Picture || r.frames >= 0 || r.seconds >= 0;
+    return std::any_of(r.inputs.begin(), r.inputs.end(), isMotionInput) || mediaKind(r.output) != MediaKind::Picture ||
+           r.frames >= 0 || r.seconds >= 0;
+}
+
+bool parseBpm(const std::string& text, float* bpm) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > 999) return false;
+    *bpm = static_cast<float>(value);
+    return true;
 }
 
 std::optional<int> parseRenderRequest(const std::vector<std::string>& args, RenderRequest* request) {
     RenderRequest& r = *request;
-    std::vector<std::string> inputs;
-    std::string sizeText, fpsText, framesText, durationText;
+    std::string sizeText, fpsText, framesText, durationText, bpmText;
+    std::vector<std::string> triggers;
     CLI::App app(
-        "Renders the effect over INPUT into OUTPUT. INPUT is a PNG or JPEG picture, a video file or an image\n"
-        "sequence (frame_%04d.png); without INPUT a built-in test picture. OUTPUT is a PNG (the first frame\n"
-        "of a new instance), a video file (OUT.mp4) or an image sequence (frame_%04d.png, numbered from 1).\n"
-        "Video goes through ffmpeg; clips keep the input's size and frame rate unless --size and --fps say\n"
-        "otherwise.",
+        "Renders the module over its INPUTs into OUTPUT: an effect takes one, a mixer two, a source none.\n"
+        "An INPUT is a PNG or JPEG picture, a video file, an image sequence (frame_%04d.png) or @test, the\n"
+        "built-in test picture, which is also what a module gets for each input when none is given.\n"
+        "OUTPUT is a PNG (frame 0 of a new instance), a video file (OUT.mp4) or an image sequence\n"
+        "(frame_%04d.png, numbered from 1). Video goes through ffmpeg; clips keep the first input's size\n"
+        "and frame rate unless --size and --fps say otherwise, and end with the shortest moving input.",
         "glintary render");
     setUpCommandParser(app);
-    app.add_option("INPUT", inputs, "a picture, a video or an image sequence (default: a built-in test picture)")
+    app.add_option("INPUT", r.inputs, "pictures, videos, image sequences or @test (default: the test picture)")
         ->type_name("");
     app.add_option("-o,--output", r.output, "a PNG, a video (OUT.mp4) or an image sequence (frame_%04d.png)");
     app.add_option("--size", sizeText, "output size (and of the built-in picture)")->type_name("WxH");
@@ -43,6 +58,12 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     app.add_option("--preset", r.preset,
                    "parameter values from a preset (or edited `glintary info --json` output), applied before --set")
         ->type_name("FILE.json");
+    app.add_option("--bpm", bpmText, "the tempo sent to the module, above 0 to 999 (default 120)")->type_name("N");
+    app.add_option("--trigger", triggers,
+                   "fires an event parameter in the first frame at or after SECONDS (--trigger Flash@1.5; "
+                   "@0 fires in a still)")
+        ->type_name("NAME@SECONDS")
+        ->allow_extra_args(false);
     app.add_option("--save-preset", r.savePreset, "writes the values used as a preset")->type_name("FILE.json");
     app.add_flag("-q,--quiet", r.quiet, "no progress bar (it shows only on a terminal, for runs over a second)");
     app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")
@@ -51,9 +72,13 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     if (const std::optional<int> code = parseCommandLine(app, "render", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
-    if (inputs.size() > 1)
-        return usageError("render", "only one input, got '" + inputs[0] + "' and '" + inputs[1] + "'");
-    if (!inputs.empty()) r.input = inputs[0];
+    if (given("--bpm") && !parseBpm(bpmText, &r.bpm))
+        return usageError("render", "--bpm takes a tempo above 0 to 999, got '" + bpmText + "'");
+    for (const std::string& text : triggers) {
+        std::string error;
+        r.triggers.emplace_back();
+        if (!parseTrigger(text, &r.triggers.back(), &error)) return usageError("render", error);
+    }
     if (given("--output") && r.output.empty()) return usageError("render", "-o needs a file name");
     if (given("--plugin") && r.plugin.empty()) return usageError("render", "--plugin needs a path");
     if (given("--preset") && r.preset.empty()) return usageError("render", "--preset needs a file name");

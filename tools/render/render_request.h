@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "host/host_timing.h"
 #include "media/frame_rate.h"
 #include "media/media_kind.h"
+#include "render/frame_events.h"
 #include "render/plugin_setup.h"
 
 namespace tools {
 
 struct RenderRequest {
-    std::string input;  // empty: the built-in test picture
+    std::vector<std::string> inputs;  // files or "@test"; none: the test picture for each input the module needs
     std::string output;
     std::string plugin;  // empty: the default module
     std::string preset, savePreset;
@@ -22,13 +24,19 @@ struct RenderRequest {
     FrameRate rate;                 // not valid: not given
     long frames = -1;               // -1: not given
     double seconds = -1.0;          // -1: not given
+    float bpm = host::kDefaultBpm;
+    std::vector<Trigger> triggers;
     bool quiet = false;
     bool hostGlew = true;  // false after --no-host-glew
 };
 
 // True when the request makes more than one frame: a video or sequence on either side, or
 // --frames / --duration.
+bool isMotionInput(const std::string& input);
 bool isMotionRequest(const RenderRequest& request);
+
+// "--bpm N": a tempo above 0 and at most 999. False for anything else.
+bool parseBpm(const std::string& text, float* bpm);
 
 // Parses the arguments after "render". Nothing when parsing succeeded; otherwise the exit code:
 // 0 after printing --help, 2 after a usage error, whose one-line message is already printed.

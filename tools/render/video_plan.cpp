@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "media/media_kind.h"
+#include "render/module_inputs.h"
 
 namespace tools {
 
@@ -29,8 +30,8 @@ std::string rateText(double fps) {
 
 bool planClipSource(const RenderRequest& r, ClipSource* source, std::string* usageError) {
     *source = ClipSource();
-    source->builtIn = r.input.empty();
-    source->motion = !source->builtIn && mediaKind(r.input) != MediaKind::Picture;
+    source->builtIn = r.inputs.empty() || isTestPictureInput(r.inputs.front());
+    source->motion = std::any_of(r.inputs.begin(), r.inputs.end(), isMotionInput);
     if (mediaKind(r.output) == MediaKind::Picture) {
         *usageError = "'" + r.output +
                       "' holds one picture; for more frames write a video (OUT.mp4) or an image "
@@ -70,7 +71,10 @@ bool planClip(const RenderRequest& r, const ClipSource& source, const ClipInput&
         const long fromInput = std::lround(input.seconds * p.rate.value());
         p.expected = p.limit < 0 ? fromInput : std::min(p.limit, fromInput);
     }
-    if (source.motion) p.decode = DecodeRequest{r.input, source.sequenceRate, p.rate, p.limit, r.seconds, {}, false};
+    if (source.motion) {
+        const std::string first = *std::find_if(r.inputs.begin(), r.inputs.end(), isMotionInput);
+        p.decode = DecodeRequest{first, source.sequenceRate, p.rate, p.limit, r.seconds, {}, false};
+    }
     *plan = p;
     return true;
 }

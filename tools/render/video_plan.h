@@ -18,9 +18,9 @@ namespace tools {
 
 // What the clip reads, known before anything is opened.
 struct ClipSource {
-    bool motion = false;                      // a video or an image sequence; otherwise a still, animated
-    bool builtIn = false;                     // the built-in test picture (no INPUT)
-    int builtInWidth = 0, builtInHeight = 0;  // its size
+    bool motion = false;   // a video or an image sequence among the inputs; otherwise stills, animated
+    bool builtIn = false;  // the first input is the built-in test picture, or there is none (a source)
+    int builtInWidth = 0, builtInHeight = 0;  // the test picture's size, and a source's
     FrameRate sequenceRate;                   // the rate at which an input image sequence is read
 };
 
@@ -28,11 +28,12 @@ struct ClipSource {
 // still input without --frames or --duration.
 bool planClipSource(const RenderRequest& request, ClipSource* source, std::string* usageError);
 
-// What the input turned out to be: a video's probed facts, or a still picture's size.
+// What the inputs turned out to be: the first input's size and rate (a video's probed facts, or
+// a still picture's size), and the length of the first moving one.
 struct ClipInput {
     int width = 0, height = 0;
-    FrameRate rate;         // a video's own rate; not valid when unknown or for a still
-    double seconds = -1.0;  // a video's length; -1 when unknown or for a still
+    FrameRate rate;         // the first input's own rate; not valid when unknown or for a still
+    double seconds = -1.0;  // the first moving input's length; -1 when unknown or for stills only
 };
 
 struct ClipPlan {
@@ -43,7 +44,7 @@ struct ClipPlan {
     OutputFormat format;
     long limit = -1;       // frames asked for; -1: until the input ends
     long expected = -1;    // for the progress bar only (a container's own figures are not exact); -1: unknown
-    DecodeRequest decode;  // for a moving input
+    DecodeRequest decode;  // for the first moving input; each other one differs only in its path
 };
 
 // False and *usageError when the output cannot hold the frames (an odd size for H.264).

@@ -22,6 +22,8 @@
 #include "media/picture.h"
 #include "presets/preset.h"
 #include "render/clip_renderer.h"
+#include "render/frame_events.h"
+#include "render/module_inputs.h"
 #include "render/video_plan.h"
 
 namespace tools {
@@ -170,13 +172,25 @@ void sleepUntil(Clock::time_point due) {
     }
 }
 
-// What the frame loop works with: the plan, the opened input and the running children.
+// One input of the clip: a still picture (a file or the test picture) or moving pictures through a
+// decoder of their own.
+struct ClipStream {
+    std::string path;
+    bool moving = false;
+    VideoInfo info;   // a moving input's probed facts
+    Picture picture;  // the still, or the last decoded frame
+    VideoDecoder decoder;
+    std::unique_ptr<WatchedChild> watched;
+    bool ended = false;  // the decoder reported the end of its input
+};
+using ClipStreams = std::vector<std::unique_ptr<ClipStream>>;
+
+// What the frame loop works with: the plan, the opened inputs and the running children.
 struct ClipRun {
     const RenderRequest& request;
     const ClipPlan& plan;
-    bool motionInput;
-    const Picture& still;  // the input when it is not moving
-    VideoDecoder& decoder;
+    ClipStreams& streams;
+    const std::vector<FrameEvent>& events;
     VideoEncoder& encoder;
     ClipRenderer& clip;
     bool pace;
@@ -185,46 +199,59 @@ struct ClipRun {
 // How the frame loop ended.
 struct LoopResult {
     bool ok = true;
-    bool decoderEnded = false;  // the decoder reported the end of its input
-    long done = 0;              // frames written
+    const ClipStream* ended = nullptr;  // the moving input whose end ended the clip
+    long done = 0;                      // frames written
     std::string error;
     Clock::time_point secondProcess, lastProcess;  // the first frame builds the programs, so it is left out
 };
 
+// The next frame of every moving input, uploaded with the stills. False when the clip is over or failed.
+bool nextInputs(const ClipRun& run, LoopResult* result) {
+    for (const std::unique_ptr<ClipStream>& s : run.streams) {
+        if (!s->moving) continue;
+        const VideoDecoder::Result got = s->decoder.read(&s->picture, &result->error, &InterruptWatcher::interrupted);
+        if (got == VideoDecoder::Result::End) {
+            s->ended = true;
+            result->ended = s.get();
+            return false;
+        }
+        if (got == VideoDecoder::Result::Error) {
+            result->ok = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool uploadInputs(const ClipRun& run, std::string* error) {
+    for (std::size_t i = 0; i < run.streams.size(); ++i)
+        if (!run.clip.upload(i, run.streams[i]->picture, error)) return false;
+    return true;
+}
+
 // The frame loop: decode, upload, wait for the frame's moment, process, read back, encode.
 LoopResult runFrames(const ClipRun& run, VideoRenderStats* stats) {
     LoopResult result;
-    result.decoderEnded = !run.motionInput;
     const Clock::duration interval =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(run.plan.frameSeconds));
     const OutputAlpha alpha = run.plan.format.keepsAlpha ? OutputAlpha::Straight : OutputAlpha::OverBlack;
     ProgressBar progress(run.plan.expected, !run.request.quiet);
-    Picture frame;
     bool& ok = result.ok;
     std::string& error = result.error;
     long& done = result.done;
     while (ok && (run.plan.limit < 0 || done < run.plan.limit) && !InterruptWatcher::interrupted()) {
         const Clock::time_point t0 = Clock::now();
-        if (run.motionInput) {
-            const VideoDecoder::Result got = run.decoder.read(&frame, &error, &InterruptWatcher::interrupted);
-            if (got == VideoDecoder::Result::End) {
-                result.decoderEnded = true;
-                break;
-            }
-            if (got == VideoDecoder::Result::Error) {
-                ok = false;
-                break;
-            }
-        }
+        if (!nextInputs(run, &result)) break;
         const Clock::time_point t1 = Clock::now();
-        ok = run.clip.upload(run.motionInput ? frame : run.still, &error);
+        ok = uploadInputs(run, &error);
         if (!ok) break;
         const Clock::time_point uploaded = Clock::now();
         if (run.pace && done > 0) sleepUntil(result.lastProcess + interval);
         const Clock::time_point t2 = Clock::now();
         result.lastProcess = t2;
         if (done == 1) result.secondProcess = t2;
-        ok = run.clip.process(&error);
+        const host::HostTime time{frameSeconds(run.plan.rate, done), run.request.bpm};
+        ok = run.clip.process(time, eventsInFrame(run.events, done), &error);
         if (!ok) break;
         const Picture out = run.clip.read(alpha);
         const Clock::time_point t3 = Clock::now();
@@ -242,34 +269,76 @@ LoopResult runFrames(const ClipRun& run, VideoRenderStats* stats) {
     return result;
 }
 
-// The input: a video's facts, or the picture (a file or the built-in test picture). False and
-// *error when it cannot be read.
-bool readClipInput(const RenderRequest& r, const ClipSource& source, VideoInfo* info, Picture* still,
-                   std::string* error) {
-    if (source.motion) return probeVideo(r.input, source.sequenceRate, info, error);
-    if (!source.builtIn) return loadPicture(r.input, still, error);
-    *still = makeTestPicture(source.builtInWidth, source.builtInHeight);
+// The inputs opened as far as planning needs: moving ones probed, stills read (the test picture at
+// --size, else the first input's size, else the clip source's). False and *error when one cannot
+// be read.
+bool readClipStreams(const RenderRequest& r, const ClipSource& source, ClipStreams* streams, std::string* error) {
+    std::vector<std::string> stills;
+    for (const std::string& path : r.inputs) {
+        streams->push_back(std::make_unique<ClipStream>());
+        ClipStream& s = *streams->back();
+        s.path = path;
+        s.moving = isMotionInput(path);
+        if (s.moving && !probeVideo(path, source.sequenceRate, &s.info, error)) return false;
+        stills.push_back(s.moving ? std::string(kTestPictureInput) : path);  // a moving input's place is kept
+    }
+    PictureSize fallback{source.builtInWidth, source.builtInHeight};
+    if (!streams->empty() && streams->front()->moving)
+        fallback = PictureSize{streams->front()->info.width, streams->front()->info.height};
+    std::vector<Picture> pictures;
+    if (!loadStillInputs(stills, PictureSize{r.width, r.height}, fallback, &pictures, error)) return false;
+    for (std::size_t i = 0; i < streams->size(); ++i)
+        if (!(*streams)[i]->moving) (*streams)[i]->picture = std::move(pictures[i]);
     return true;
 }
 
-// How the children end after a loop that went well: the decoder ran to its end or is no longer
-// needed; the encoder gets the end of its input and finishes the file. False and *error when
-// something went wrong.
-bool finishChildren(const RenderRequest& r, const ClipPlan& plan, bool motion, const LoopResult& loop,
-                    VideoDecoder& decoder, VideoEncoder& encoder, WatchedChild* watchedDecoder,
-                    WatchedChild& watchedEncoder, VideoRenderStats* stats, std::string* error) {
+// What planning needs of the inputs: the first one's size and rate, the first moving one's length.
+ClipInput clipInputOf(const ClipStreams& streams, const ClipSource& source) {
+    ClipInput input{source.builtInWidth, source.builtInHeight, FrameRate(), -1.0};
+    if (!streams.empty()) {
+        const ClipStream& first = *streams.front();
+        input.width = first.moving ? first.info.width : first.picture.width;
+        input.height = first.moving ? first.info.height : first.picture.height;
+        if (first.moving) input.rate = first.info.rate;
+    }
+    for (const std::unique_ptr<ClipStream>& s : streams)
+        if (s->moving) {
+            input.seconds = s->info.seconds;
+            break;
+        }
+    return input;
+}
+
+// Starts a decoder for every moving input, each watched for Ctrl-C. False and *error on failure.
+bool startDecoders(const ClipPlan& plan, InterruptWatcher& watcher, ClipStreams& streams, std::string* error) {
+    for (const std::unique_ptr<ClipStream>& s : streams) {
+        if (!s->moving) continue;
+        DecodeRequest request = plan.decode;
+        request.path = s->path;
+        if (!s->decoder.start(request, s->info.width, s->info.height, error)) return false;
+        s->watched = std::make_unique<WatchedChild>(watcher, s->decoder.process());
+    }
+    return true;
+}
+
+// How the children end after a loop that went well: a decoder that ran to its end is checked,
+// the others are no longer needed; the encoder gets the end of its input and finishes the file.
+// False and *error when something went wrong.
+bool finishChildren(const RenderRequest& r, const ClipPlan& plan, const LoopResult& loop, ClipStreams& streams,
+                    VideoEncoder& encoder, WatchedChild& watchedEncoder, VideoRenderStats* stats, std::string* error) {
     bool ok = true;
-    if (!InterruptWatcher::interrupted() && motion) {
-        if (loop.decoderEnded) {
-            watchedDecoder->forget();
-            ok = decoder.finish(error);
+    for (const std::unique_ptr<ClipStream>& s : streams) {
+        if (InterruptWatcher::interrupted() || !s->moving) continue;
+        if (s->ended) {
+            s->watched->forget();
+            ok = ok && s->decoder.finish(error);
         }
-        watchedDecoder->stop();
-        if (ok && loop.done == 0) {
-            ok = false;
-            *error =
-                "'" + r.input + "' has no video frames" + std::string(plan.limit < 0 ? "" : " in the part asked for");
-        }
+        s->watched->stop();
+    }
+    if (ok && loop.done == 0 && loop.ended != nullptr && !InterruptWatcher::interrupted()) {
+        ok = false;
+        *error = "'" + loop.ended->path + "' has no video frames" +
+                 std::string(plan.limit < 0 ? "" : " in the part asked for");
     }
     const Clock::time_point finishStart = Clock::now();
     if (ok && !InterruptWatcher::interrupted()) {
@@ -320,74 +389,69 @@ int settleOutput(const RenderRequest& r, const VideoRenderOptions& options, cons
     return 0;
 }
 
-}  // namespace
-
-int renderVideo(const RenderRequest& r, const VideoRenderOptions& options) {
+// The clip of a plugin that is set up: everything from planning on. The exit code.
+int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, PluginSetup& setup) {
     std::string error;
     ClipSource source;
     if (!planClipSource(r, &source, &error)) return usageError(error);
 
     IgnoreSigpipe sigpipe;
-    InterruptWatcher watcher;  // before the GL context exists, so the driver's threads never take the signals
+    InterruptWatcher watcher;  // before the decoders start, so that Ctrl-C ends them
 
-    // The input, and the plan that follows from it.
-    VideoInfo info;
-    Picture still;
-    if (!readClipInput(r, source, &info, &still, &error)) return failure(error);
-    const ClipInput input = source.motion ? ClipInput{info.width, info.height, info.rate, info.seconds}
-                                          : ClipInput{still.width, still.height, FrameRate(), -1.0};
+    // The inputs, and the plan that follows from them.
+    ClipStreams streams;
+    if (!readClipStreams(r, source, &streams, &error)) return failure(error);
     ClipPlan plan;
-    if (!planClip(r, source, input, &plan, &error)) return usageError(error);
-
-    PluginSetup setup;
-    if (const std::optional<int> code = setUpPlugin("render", r.plugin, r.preset, r.sets, r.hostGlew, &setup))
-        return *code;
+    if (!planClip(r, source, clipInputOf(streams, source), &plan, &error)) return usageError(error);
+    std::vector<FrameEvent> events;
+    if (!scheduleTriggers(r.triggers, setup.table, plan.rate, plan.limit, &events, &error)) return usageError(error);
 
     PartialOutput output(r.output, plan.format.sequence);
-    if (!output.prepare(&error)) {
-        closePlugin("render", &setup);
-        return failure(error);
-    }
-    VideoDecoder decoder;
+    if (!output.prepare(&error)) return failure(error);
     VideoEncoder encoder;
-    std::unique_ptr<WatchedChild> watchedDecoder, watchedEncoder;
-    if (source.motion) {
-        if (!decoder.start(plan.decode, plan.inputWidth, plan.inputHeight, &error)) {
-            closePlugin("render", &setup);
-            return failure(error);
-        }
-        watchedDecoder = std::make_unique<WatchedChild>(watcher, decoder.process());
-    }
-    if (!encoder.start(output.target(), plan.format, plan.width, plan.height, plan.rate, &error)) {
-        watchedDecoder.reset();
-        closePlugin("render", &setup);
+    if (!startDecoders(plan, watcher, streams, &error) ||
+        !encoder.start(output.target(), plan.format, plan.width, plan.height, plan.rate, &error))
         return failure(error);
-    }
-    watchedEncoder = std::make_unique<WatchedChild>(watcher, encoder.process());
+    WatchedChild watchedEncoder(watcher, encoder.process());
 
-    ClipRenderer clip(*setup.session);
+    ClipRenderer clip(*setup.session, setup.traits);
+    std::vector<PictureSize> sizes;
+    for (const std::unique_ptr<ClipStream>& s : streams)
+        sizes.push_back(s->moving ? PictureSize{s->info.width, s->info.height}
+                                  : PictureSize{s->picture.width, s->picture.height});
     VideoRenderStats stats;
     LoopResult loop;
-    loop.decoderEnded = !source.motion;
-    loop.ok = clip.begin(plan.inputWidth, plan.inputHeight, plan.width, plan.height, setup.assignments, &loop.error);
+    loop.ok = clip.begin(sizes, plan.width, plan.height, setup.assignments, &loop.error);
     if (!loop.ok) loop.error = "the plugin: " + loop.error;
     const Clock::time_point loopStart = Clock::now();
-    if (loop.ok) loop = runFrames(ClipRun{r, plan, source.motion, still, decoder, encoder, clip, options.pace}, &stats);
+    if (loop.ok) loop = runFrames(ClipRun{r, plan, streams, events, encoder, clip, options.pace}, &stats);
     bool ok = loop.ok;
     error = loop.error;
-    const long done = loop.done;
     const std::vector<Assignment> used =
         ok && !r.savePreset.empty() ? clip.values(setup.table) : std::vector<Assignment>();
     clip.end();
 
-    ok = ok && finishChildren(r, plan, source.motion, loop, decoder, encoder, watchedDecoder.get(), *watchedEncoder,
-                              &stats, &error);
+    ok = ok && finishChildren(r, plan, loop, streams, encoder, watchedEncoder, &stats, &error);
     stats.totalSeconds = seconds(Clock::now() - loopStart);
-    stats.frames = done;
-    watchedDecoder.reset();
-    watchedEncoder.reset();
+    stats.frames = loop.done;
+    for (const std::unique_ptr<ClipStream>& s : streams) s->watched.reset();
+    watchedEncoder.stop();
 
     return settleOutput(r, options, plan, output, setup, used, loop, ok, error, stats);
+}
+
+}  // namespace
+
+int renderVideo(const RenderRequest& request, const VideoRenderOptions& options) {
+    PluginSetup setup;
+    if (const std::optional<int> code =
+            setUpPlugin("render", request.plugin, request.preset, request.sets, request.hostGlew, &setup))
+        return *code;
+    RenderRequest r = request;
+    std::string error;
+    const int code = fitInputs(setup, &r.inputs, &error) ? renderClipWith(r, options, setup) : usageError(error);
+    closePlugin("render", &setup);
+    return code;
 }
 
 }  // namespace tools
