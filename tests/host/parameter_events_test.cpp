@@ -125,7 +125,8 @@ TEST(Thumbnail, IsAskedForItsSizeFirstAndFillsOnlyABufferOfThatSize) {
     EXPECT_EQ(pixels[0], 7);
     record.rgbaPixelBuffer = pixels.data();
     ASSERT_EQ(plugin.thumbnail(&record), FF_SUCCESS);
-    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
+              (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
 
     std::unique_ptr<host::HostSession> without = openSession(HOST_TEST_SOURCE);
     ASSERT_TRUE(without);

@@ -15,6 +15,7 @@
 #include "host/host_timing.h"
 #include "media/contact_sheet.h"
 #include "media/picture.h"
+#include "render/render_request.h"
 #include "tests/plugins/host_kinds/band_code.h"
 #include "tests/support/tool_process.h"
 
@@ -198,6 +199,55 @@ TEST_F(ModuleKinds, ClockGetsEachFrameOfTheClipExactly) {
         EXPECT_EQ(shown, expected);
         std::snprintf(name, sizeof name, "two_%02d.png", k + 1);
         EXPECT_EQ(bytesOf(dir.path(name)), bytesOf(dir.path(std::string("one_") + (name + 4))));
+    }
+}
+
+// The spectrum of the audio up to each frame's moment: a 1 kHz tone at 48 kHz peaks at bin
+// round(1000 / 24000 * 512) = 21 of 512, from an audio file or a video's track; without audio, or
+// at the clip's first moment (nothing heard yet), the spectrum is silence. Without --audio a clip
+// listens to its first input when that is a video.
+TEST_F(ModuleKinds, FftBuffersGetTheSpectrumOfTheAudioAtEachFrame) {
+    const std::string tone = "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y " + tone + " " + at("tone.wav")).c_str()), 0);
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=32x18:rate=25:duration=1 " + tone +
+                           " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest " + at("tone.mp4"))
+                              .c_str()),
+              0);
+    namespace spectrum = band_code::spectrum;
+    struct Case {
+        const char* name;
+        std::string arguments;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"an audio file", "--audio " + at("tone.wav"), true},
+        {"a video's own track", "--audio " + at("tone.mp4"), true},
+        {"no audio", "", false},
+    };
+    tools::RenderRequest request;
+    request.inputs = {"clip.mp4", "b.png"};
+    EXPECT_EQ(tools::clipAudio(request), "clip.mp4");
+    request.inputs = {"@test", "clip.mp4"};
+    EXPECT_EQ(tools::clipAudio(request), "");
+    request.audio = "song.wav";
+    EXPECT_EQ(tools::clipAudio(request), "song.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tool_test::RunResult r = glintary("render " + c.arguments + " --frames 3 --fps 25 --size 32x18 -q -o " +
+                                                at("v_%d.png") + plugin(HOST_TEST_SPECTRUM));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (int k = 1; k <= 3; ++k) {
+            const tools::Picture frame = load(dir.path("v_" + std::to_string(k) + ".png"));
+            EXPECT_EQ(band(frame, spectrum::kElements, spectrum::kBands), spectrum::kBins);
+            const uint32_t peak = band(frame, spectrum::kPeakBin, spectrum::kBands);
+            const uint32_t value = band(frame, spectrum::kPeakValue, spectrum::kBands);
+            if (c.heard && k > 1) {
+                EXPECT_NEAR(static_cast<int>(peak), 21, 1) << "frame " << k;
+                EXPECT_GT(value, 50u) << "an eighth of full scale, a third of a bin off: about 0.116";
+            } else {
+                EXPECT_EQ(value, 0u) << "frame " << k;
+            }
+        }
     }
 }
 

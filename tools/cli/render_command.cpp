@@ -43,7 +43,7 @@ int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     std::vector<PictureSize> sizes;
     for (const Picture& picture : pictures) sizes.push_back(PictureSize{picture.width, picture.height});
     ClipRenderer clip(*setup.session, setup.traits);
-    bool rendered = clip.begin(sizes, width, height, setup.assignments, &error);
+    bool rendered = clip.begin(sizes, width, height, setup.assignments, &error) && clip.listen(clipAudio(r), &error);
     for (std::size_t i = 0; rendered && i < pictures.size(); ++i) rendered = clip.upload(i, pictures[i], &error);
     rendered = rendered && clip.process(host::HostTime{0.0, r.bpm}, fired, &error);
     Picture output;

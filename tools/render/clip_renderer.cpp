@@ -70,12 +70,26 @@ bool ClipRenderer::setEvents(const std::vector<uint32_t>& events, float value, s
     return true;
 }
 
+bool ClipRenderer::listen(const std::string& audioPath, std::string* error) {
+#ifdef GLINTARY_TOOL_VIDEO
+    if (!spectrum_.find(session_.plugin())) return true;  // nothing to hear with
+    return spectrum_.open(audioPath, error);
+#else
+    if (audioPath.empty()) return true;
+    *error = "audio for FFT buffer parameters needs the build for Linux";
+    return false;
+#endif
+}
+
 bool ClipRenderer::process(const host::HostTime& time, const std::vector<uint32_t>& events, std::string* error) {
     std::vector<FFGLTexture> records;
     for (const host::InputTexture& texture : textures_) records.push_back(texture.record());
     std::vector<const FFGLTexture*> inputs;
     for (const FFGLTexture& record : records) inputs.push_back(&record);
     host::sendFrameTime(session_.plugin(), instance_, traits_, time);
+#ifdef GLINTARY_TOOL_VIDEO
+    if (spectrum_.wanted() && !spectrum_.feed(session_.plugin(), instance_, time.seconds, error)) return false;
+#endif
     if (!setEvents(events, 1.0f, error)) return false;
     const FFResult result = session_.processFrameInputs(instance_, inputs.data(), static_cast<uint32_t>(inputs.size()));
     if (!setEvents(events, 0.0f, error)) return false;  // an event lasts one frame

@@ -15,6 +15,9 @@
 #include "media/picture.h"
 #include "presets/parameter_assignment.h"
 #include "render/module_inputs.h"
+#ifdef GLINTARY_TOOL_VIDEO
+#include "media/spectrum_feed.h"
+#endif
 
 namespace tools {
 
@@ -35,6 +38,10 @@ public:
     // applies the assignments in order. False and *error on failure (nothing is left behind).
     bool begin(const std::vector<PictureSize>& inputs, int outputWidth, int outputHeight,
                const std::vector<Assignment>& assignments, std::string* error);
+    // After begin(): the audio whose spectrum the module's FFT buffer parameters get before every
+    // frame (see SpectrumFeed; "" for silence). False and *error when it cannot be read, or, in a
+    // build without ffmpeg, when audio is asked for.
+    bool listen(const std::string& audioPath, std::string* error);
     // Replaces input `input`'s content; `frame` must have the size given to begin().
     bool upload(std::size_t input, const Picture& frame, std::string* error);
     // One processed frame (code 17) over the textures into the instance's framebuffer, after the
@@ -60,6 +67,9 @@ private:
     void* instance_ = nullptr;
     int outputWidth_ = 0, outputHeight_ = 0;
     std::vector<uint8_t> flipped_;  // the upload in GL row order, kept to avoid a new allocation per frame
+#ifdef GLINTARY_TOOL_VIDEO
+    SpectrumFeed spectrum_;
+#endif
 };
 
 }  // namespace tools

@@ -13,6 +13,13 @@ bool isMotionInput(const std::string& input) {
     return !isTestPictureInput(input) && mediaKind(input) != MediaKind::Picture;
 }
 
+std::string clipAudio(const RenderRequest& r) {
+    if (!r.audio.empty()) return r.audio;
+    if (!r.inputs.empty() && r.inputs[0] != kTestPictureInput && mediaKind(r.inputs[0]) == MediaKind::Video)
+        return r.inputs[0];
+    return "";
+}
+
 bool isMotionRequest(const RenderRequest& r) {
     return std::any_of(r.inputs.begin(), r.inputs.end(), isMotionInput) || mediaKind(r.output) != MediaKind::Picture ||
            r.frames >= 0 || r.seconds >= 0;
@@ -58,6 +65,10 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     app.add_option("--preset", r.preset,
                    "parameter values from a preset (or edited `glintary info --json` output), applied before --set")
         ->type_name("FILE.json");
+    app.add_option("--audio", r.audio,
+                   "the audio whose spectrum a module's FFT buffer parameters get (default: the first input's "
+                   "own audio track); Linux only")
+        ->type_name("FILE");
     app.add_option("--bpm", bpmText, "the tempo sent to the module, above 0 to 999 (default 120)")->type_name("N");
     app.add_option("--trigger", triggers,
                    "fires an event parameter in the first frame at or after SECONDS (--trigger Flash@1.5; "
@@ -72,6 +83,7 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     if (const std::optional<int> code = parseCommandLine(app, "render", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
+    if (given("--audio") && r.audio.empty()) return usageError("render", "--audio needs a file name");
     if (given("--bpm") && !parseBpm(bpmText, &r.bpm))
         return usageError("render", "--bpm takes a tempo above 0 to 999, got '" + bpmText + "'");
     for (const std::string& text : triggers) {

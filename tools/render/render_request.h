@@ -25,6 +25,7 @@ struct RenderRequest {
     long frames = -1;               // -1: not given
     double seconds = -1.0;          // -1: not given
     float bpm = host::kDefaultBpm;
+    std::string audio;  // for FFT buffer parameters; empty: the first input's own audio track, if any
     std::vector<Trigger> triggers;
     bool quiet = false;
     bool hostGlew = true;  // false after --no-host-glew
@@ -34,6 +35,9 @@ struct RenderRequest {
 // --frames / --duration.
 bool isMotionInput(const std::string& input);
 bool isMotionRequest(const RenderRequest& request);
+// The audio whose spectrum FFT buffer parameters get: --audio, else the first input when it is a
+// video file (its own track; a video without one is silence), else none ("").
+std::string clipAudio(const RenderRequest& request);
 
 // "--bpm N": a tempo above 0 and at most 999. False for anything else.
 bool parseBpm(const std::string& text, float* bpm);

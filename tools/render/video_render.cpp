@@ -423,6 +423,7 @@ int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, Pl
     LoopResult loop;
     loop.ok = clip.begin(sizes, plan.width, plan.height, setup.assignments, &loop.error);
     if (!loop.ok) loop.error = "the plugin: " + loop.error;
+    loop.ok = loop.ok && clip.listen(clipAudio(r), &loop.error);
     const Clock::time_point loopStart = Clock::now();
     if (loop.ok) loop = runFrames(ClipRun{r, plan, streams, events, encoder, clip, options.pace}, &stats);
     bool ok = loop.ok;

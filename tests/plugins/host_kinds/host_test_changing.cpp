@@ -19,8 +19,8 @@ const Elements kWildPalette = {{"Red", 0.0f}, {"Orange", 1.0f}, {"Yellow", 2.0f}
 
 // 4 x 2 pixels: red, green, blue, white over black, grey, half-transparent white, clear.
 std::vector<uint8_t> thumbnailPixels() {
-    return {255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255, 255, 255, 255, 255,
-            0,   0,   0,   255, 128, 128, 128, 255, 255, 255, 255, 128, 0, 0, 0, 0};
+    return {255, 0, 0, 255, 0,   255, 0,   255, 0,   0,   255, 255, 255, 255, 255, 255,
+            0,   0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 128, 0,   0,   0,   0};
 }
 
 class TestChanging : public CFFGLPlugin {
