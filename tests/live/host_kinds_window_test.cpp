@@ -63,7 +63,8 @@ bool shows(LiveWindow& window, const Rect& output, const tools::Picture& expecte
 std::vector<uint32_t> bands(LiveWindow& window, const Rect& output, int count) {
     const tools::Picture shown = live_test::crop(window.capture(), output);
     std::vector<uint32_t> out;
-    for (int b = 0; b < count; ++b) out.push_back(band_code::read(shown.rgba.data(), shown.width, shown.height, b, count));
+    for (int b = 0; b < count; ++b)
+        out.push_back(band_code::read(shown.rgba.data(), shown.width, shown.height, b, count));
     return out;
 }
 
@@ -77,7 +78,8 @@ TEST(LiveHostKindsTest, MixerShowsBothInputsAndADropFillsTheHalfItLandsOn) {
     tool_test::TempDir dir;
     const tools::Picture a = picture([](int x, int y, uint8_t* d) { d[0] = x % 256, d[1] = y % 256, d[2] = 40; });
     const tools::Picture b = picture([](int x, int y, uint8_t* d) { d[0] = 200, d[1] = x / 3, d[2] = y / 2; });
-    const tools::Picture c = picture([](int x, int y, uint8_t* d) { d[0] = (x + y) % 256, d[1] = 90, d[2] = 255 - y / 2; });
+    const tools::Picture c =
+        picture([](int x, int y, uint8_t* d) { d[0] = (x + y) % 256, d[1] = 90, d[2] = 255 - y / 2; });
     const tools::Picture e = picture([](int x, int y, uint8_t* d) { d[0] = 10, d[1] = 255 - x / 3, d[2] = y % 200; });
     LiveWindow window({writePicture(dir, "a.png", a), "--input-b", writePicture(dir, "b.png", b), "--plugin",
                        HOST_TEST_MIXER, "--check-contract"},
@@ -199,9 +201,9 @@ std::function<bool(LiveWindow&)> typeInto(const std::string& label, int dx, cons
     return [=](LiveWindow& window) {
         Rect r;
         if (!window.waitForRect(label, &r)) return false;
-        for (const std::string& s : {"mousemove " + std::to_string(r.x + dx) + " " + std::to_string(r.centreY()),
-                                     std::string("keydown ctrl"), std::string("mousedown 1"), std::string("mouseup 1"),
-                                     std::string("keyup ctrl")})
+        for (const std::string& s :
+             {"mousemove " + std::to_string(r.x + dx) + " " + std::to_string(r.centreY()), std::string("keydown ctrl"),
+              std::string("mousedown 1"), std::string("mouseup 1"), std::string("keyup ctrl")})
             if (!window.xdotool(s)) return false;
         return window.key("ctrl+a BackSpace") && window.type(text) && window.key("Return");
     };
