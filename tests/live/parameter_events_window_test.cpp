@@ -1,6 +1,7 @@
 // glintary-live following a module whose parameters change as it runs (hidden and shown controls,
 // display names, option labels and separators, a value the module counts itself), and filling an
-// FFT buffer from --audio, the input's silence and a capture device this machine lacks. Under
+// FFT buffer from --audio, the input video's audio track, the test picture's silence and a capture
+// device this machine lacks. Under
 // Xvfb with real input; the modules' bands are read back from the captured output view.
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ TEST(LiveParameterEventsTest, PanelFollowsWhatTheModuleChanges) {
     EXPECT_TRUE(window.eventually([&] {
         frames = band(window, output, changing::kFrames, changing::kBands);
         return frames > 1 && readBack(window, "Frames") == frames;
-    })) << "the module counted " << frames << ", the control shows " << readBack(window, "Frames");
+    })) << "the module counted "
+        << frames << ", the control shows " << readBack(window, "Frames");
     ASSERT_TRUE(window.key("period"));
     EXPECT_TRUE(window.eventually([&] { return readBack(window, "Frames") == frames + 1; }));
     EXPECT_EQ(window.close(), 0) << window.output();
@@ -80,9 +82,11 @@ TEST(LiveParameterEventsTest, FftBufferHearsTheChosenAudio) {
     namespace spectrum = band_code::spectrum;
     tool_test::TempDir dir;
     const std::string tone = dir.path("tone.wav");
-    ASSERT_EQ(tool_test::run("ffmpeg -nostdin -loglevel error -f lavfi -i sine=frequency=1000:sample_rate=48000:"
-                             "duration=240 " +
-                             shellQuote(tone))
+    const std::string video = dir.path("tone.mkv");  // a small grey picture with the same tone
+    const std::string sine = " -f lavfi -i sine=frequency=1000:sample_rate=48000:duration=240 ";
+    ASSERT_EQ(tool_test::run("ffmpeg -nostdin -loglevel error" + sine + shellQuote(tone)).exitCode, 0);
+    ASSERT_EQ(tool_test::run("ffmpeg -nostdin -loglevel error -f lavfi -i color=c=gray:s=64x36:r=1:d=240" + sine +
+                             "-c:v mpeg4 -c:a pcm_s16le " + shellQuote(video))
                   .exitCode,
               0);
     struct Case {
@@ -93,6 +97,7 @@ TEST(LiveParameterEventsTest, FftBufferHearsTheChosenAudio) {
     };
     const std::vector<Case> cases{
         {"a 1 kHz tone from --audio", {"--audio", tone}, "", true},
+        {"the input video's own audio", {video}, "", true},
         {"the test picture's silence", {}, "", false},
         {"no capture device", {"--audio-in"}, "no audio input: ", false},
     };

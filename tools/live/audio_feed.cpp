@@ -7,7 +7,7 @@ namespace live {
 
 namespace {
 
-constexpr int kDeviceKeep = 8192;  // samples of the device kept: the window of the largest buffer
+constexpr int kDeviceKeep = 8192;   // samples of the device kept: the window of the largest buffer
 constexpr int kDeviceChunk = 1024;  // samples read from the device at a time
 
 }  // namespace
@@ -77,7 +77,8 @@ void AudioFeed::spectrum(double seconds, int bins, std::vector<float>* out) {
         opened_ = true;
         std::lock_guard<std::mutex> lock(mutex_);
         const std::size_t n = std::min(latest_.size(), samples_.size());
-        std::copy(latest_.end() - static_cast<std::ptrdiff_t>(n), latest_.end(), samples_.end() - static_cast<std::ptrdiff_t>(n));
+        std::copy(latest_.end() - static_cast<std::ptrdiff_t>(n), latest_.end(),
+                  samples_.end() - static_cast<std::ptrdiff_t>(n));
     } else if (!file_.empty() && !fileFailed_) {
         std::string error;
         if (!opened_) {

@@ -41,13 +41,13 @@ private:
 
     std::string file_;
     bool device_ = false, opened_ = false, fileFailed_ = false;
-    std::unique_ptr<tools::AudioReader> reader_;  // of the file, once opened
+    std::unique_ptr<tools::AudioReader> reader_;                    // of the file, once opened
     std::map<int, std::unique_ptr<tools::AudioSpectrum>> spectra_;  // by bin count
     std::vector<float> samples_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
-    std::mutex mutex_;              // guards what the device thread hands over
-    std::vector<float> latest_;     // the device's latest samples, oldest first
+    std::mutex mutex_;           // guards what the device thread hands over
+    std::vector<float> latest_;  // the device's latest samples, oldest first
     std::string status_;
 };
 
