@@ -66,6 +66,12 @@ void LiveApp::startSession() {
     else
         openInput(options_.input);
     openInput(options_.inputB, 1);
+#ifdef GLINTARY_TOOL_VIDEO
+    if (options_.audioIn)
+        audio_.useDevice();
+    else if (!options_.audio.empty())
+        audio_.useFile(options_.audio);
+#endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
 }
 
@@ -118,6 +124,7 @@ void LiveApp::processPlugin() {
     if (plugin_ && plugin_->running() && (!paused_ || stepOnce_ || !haveOutput_)) {
         if (paused_ && stepOnce_) clockSeconds_ += 1.0 / 60.0;  // a step is one frame of the host's clock
         std::string error;
+        feedSpectra();
         if (plugin_->process(inputRecords(), hostTime(), &error)) {
             haveOutput_ = true;
             pluginMs_ =
@@ -132,6 +139,18 @@ void LiveApp::processPlugin() {
         for (const std::string& line : plugin_->takeViolations())
             setStatus("the plugin broke the GL context contract: " + line, true);
     }
+}
+
+// Every FFT buffer gets the spectrum of the audio ending at the time this frame is sent.
+void LiveApp::feedSpectra() {
+#ifdef GLINTARY_TOOL_VIDEO
+    for (const auto& [index, bins] : plugin_->fftBuffers()) {
+        audio_.spectrum(clockSeconds_, static_cast<int>(bins), &spectrum_);
+        plugin_->setElements(index, spectrum_);
+    }
+    const std::string status = audio_.takeStatus();
+    if (!status.empty()) setStatus(status, true);
+#endif
 }
 
 void LiveApp::present(int width, int height) {

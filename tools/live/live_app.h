@@ -12,6 +12,8 @@ struct LiveOptions {
     std::string camera;             // a video4linux device, read through ffmpeg
     std::string plugin;             // "" for the default module beside the program
     std::string preset;             // applied at start; Ctrl+S offers it as the place to save
+    std::string audio;              // what FFT buffers hear; "" for the input's own audio track
+    bool audioIn = false;           // FFT buffers hear the default capture device instead
     int width = 640, height = 360;  // preview size
     float bpm = 120.0f;             // the tempo sent to the module (code 38)
     bool watch = false;

@@ -28,6 +28,7 @@
 #include "parameter_panel.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
+#include "audio_feed.h"
 #include "media/ffmpeg_video.h"
 #endif
 
@@ -66,6 +67,7 @@ private:
     void startSession();
     void runFrame();
     void processPlugin();  // one frame through the plugin, unless paused
+    void feedSpectra();    // the FFT buffers, before a processed frame
     host::HostTime hostTime() const { return host::HostTime{clockSeconds_, bpm_}; }
     void present(int width, int height);
     void reportSummary(double seconds) const;
@@ -165,6 +167,8 @@ private:
     long pluginGpuCount_ = 0;
     bool haveOutput_ = false;
 #ifdef GLINTARY_TOOL_VIDEO
+    AudioFeed audio_;
+    std::vector<float> spectrum_;
     std::unique_ptr<tools::VideoEncoder> recorder_;
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordStart_;

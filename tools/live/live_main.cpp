@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0f, 999.0f));
     app.add_option("--plugin", options.plugin, "FFGL 2 module; default: Ovrin_Glintary beside the program");
     app.add_option("--preset", options.preset, "preset JSON to apply at start (the one render --preset reads)");
+    app.add_option("--audio", options.audio,
+                   "audio file whose spectrum fills the module's FFT buffers (default: the input's own audio)");
+    app.add_flag("--audio-in", options.audioIn, "fill the FFT buffers from the default audio capture device");
     app.add_option("--size", size, "preview size WxH (default 640x360)");
     app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
     app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");

@@ -76,6 +76,11 @@ void LiveApp::openInput(const std::string& path, std::size_t slot) {
     else if (!path.empty())
         setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
     makeInputTexture(slot);
+#ifdef GLINTARY_TOOL_VIDEO
+    // Without --audio or --audio-in, FFT buffers hear input A's own audio (a picture: silence).
+    if (slot == 0 && options_.audio.empty() && !options_.audioIn)
+        audio_.useFile(!path.empty() && tools::mediaKind(path) == tools::MediaKind::Video ? path : "");
+#endif
 }
 
 void LiveApp::openCamera(const std::string& device) {

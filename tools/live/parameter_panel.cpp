@@ -138,7 +138,14 @@ bool ParameterPanel::drawOption(WindowPlugin& plugin, const tools::Parameter& p,
         if (o.value && *o.value == current) shown = o.name;
     bool changed = false;
     if (ImGui::BeginCombo(label.c_str(), shown.c_str())) {
-        for (const tools::Option& o : p.options) {
+        const std::vector<uint32_t> separators = plugin.separators(p.index);
+        for (std::size_t e = 0; e < p.options.size(); ++e) {
+            const tools::Option& o = p.options[e];
+            // A separator comes before the element it names.
+            if (e > 0 && std::count(separators.begin(), separators.end(), e) > 0) {
+                ImGui::Separator();
+                layout.addLastItem(name + "/separator before " + o.name);
+            }
             if (!o.value) continue;
             if (ImGui::Selectable(o.name.c_str(), *o.value == current)) {
                 plugin.setValue(p.index, *o.value);
@@ -213,10 +220,33 @@ bool ParameterPanel::drawParameter(WindowPlugin& plugin, const tools::Parameter&
         break;
     case FF_TYPE_TEXT:
     case FF_TYPE_FILE: changed = drawText(plugin, p, label, layout); break;
+    case FF_TYPE_BUFFER: drawBuffer(plugin, p, label); break;
     default: changed = drawSlider(plugin, p, label); break;
+    }
+    // The value the control was drawn with, when the module sets it itself: what a test reads back.
+    if (plugin.changedByModule(p.index) && layout.enabled() && !tools::isTextType(p.type)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", plugin.value(p.index));
+        layout.addLastItem(name + "/value " + value);
     }
     if (p.type != FF_TYPE_FILE) layout.addLastItem(name);  // a file field has recorded its parts
     return offerReset(plugin, &p, 1, label, name, layout) || changed;
+}
+
+// What the window handed an FFT buffer before the last frame: a read-only plot of its values.
+void ParameterPanel::drawBuffer(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label) {
+    const std::vector<float>* values = plugin.fftBuffer(p.index);
+    if (values == nullptr || values->empty()) return;
+    // The plot samples one value a pixel: each column shows the largest of its bins, so no peak is lost.
+    const std::size_t columns =
+        std::clamp<std::size_t>(static_cast<std::size_t>(ImGui::CalcItemWidth()), 1, values->size());
+    plotted_.assign(columns, 0.0f);
+    for (std::size_t i = 0; i < values->size(); ++i) {
+        float& column = plotted_[i * columns / values->size()];
+        column = std::max(column, (*values)[i]);
+    }
+    ImGui::PlotHistogram(label.c_str(), plotted_.data(), static_cast<int>(columns), 0, nullptr, 0.0f, 1.0f,
+                         ImVec2(0, 3.0f * ImGui::GetFrameHeight()));
 }
 
 bool ParameterPanel::drawRgb(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label) {
@@ -272,7 +302,10 @@ bool ParameterPanel::drawPad(WindowPlugin& plugin, const tools::Parameter& x, co
 
 bool ParameterPanel::draw(WindowPlugin& plugin, LayoutRecorder& layout, bool doubleClicked) {
     doubleClicked_ = doubleClicked;
-    const std::vector<tools::Parameter>& table = plugin.table();
+    // The parameters the instance shows now; a buffer gets a control only when the window fills it.
+    std::vector<tools::Parameter> table;
+    for (const tools::Parameter& p : plugin.table())
+        if (plugin.visible(p.index) && (p.type != FF_TYPE_BUFFER || plugin.fftBuffer(p.index))) table.push_back(p);
     // Groups in the order of their first parameter; parameters without a group come first.
     std::vector<std::string> groups{""};
     for (const tools::Parameter& p : table) {

@@ -4,9 +4,11 @@
 // labels for an option; a colour editor for each red, green, blue triple and one in HSV for each
 // hue, saturation, brightness (and alpha) run; a pad for an x, y position pair; a text field for
 // text; a text field with a "..." button (the window's prompt) and the extensions it takes for a
-// file; a checkbox for a boolean; a button for an event. Every control sends its value at once
-// (code 8), clamped to the parameter's range, and the slider shows the display text read back
-// (code 7). Double-click or the context menu resets a control.
+// file; a checkbox for a boolean; a button for an event; a plot of the values for a buffer the
+// window fills with an audio spectrum. Parameters the instance hides are left out, and names,
+// option elements and separators are the instance's own as its parameter events update them. Every control sends its
+// value at once (code 8), clamped to the parameter's range, and the slider shows the display text read back (code 7).
+// Double-click or the context menu resets a control.
 #pragma once
 
 #include <optional>
@@ -37,6 +39,7 @@ private:
     bool drawSlider(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label);
     bool drawOption(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label, LayoutRecorder& layout);
     bool drawText(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label, LayoutRecorder& layout);
+    void drawBuffer(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label);
     // Controls over `count` parameters from table[i]: the colour editors and the position pad.
     bool drawRgb(WindowPlugin& plugin, const tools::Parameter& p, const std::string& label);
     bool drawHsb(WindowPlugin& plugin, const tools::Parameter& p, std::size_t count, const std::string& label);
@@ -52,6 +55,7 @@ private:
     std::string editedText_;  // the text being typed into a text field, until Enter or leaving it
     int editedIndex_ = -1;
     std::optional<uint32_t> fileRequest_;
+    std::vector<float> plotted_;  // a buffer's values as its plot's columns
 };
 
 // The name a host shows: the display name when the module has one, else the name.

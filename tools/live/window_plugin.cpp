@@ -116,6 +116,7 @@ bool WindowPlugin::start(int width, int height, std::string* error) {
         return false;
     }
     host::announceHost(*module_, instance_, "Glintary", tools::kVersion);
+    readInstanceState();
     return true;
 }
 
@@ -170,6 +171,7 @@ bool WindowPlugin::process(const std::vector<FFGLTexture>& inputs, const host::H
         *error = "the plugin failed to process the frame";
         return false;
     }
+    followEvents();
     return true;
 }
 

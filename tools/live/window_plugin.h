@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gl_api.h"
@@ -17,6 +18,7 @@
 #include "host/gl_state_validator.h"
 #include "host/host_timing.h"
 #include "host/module_traits.h"
+#include "host/parameter_events.h"
 #include "host/platform.h"
 #include "host/plugin_module.h"
 #include "media/picture.h"
@@ -55,6 +57,20 @@ public:
     std::vector<tools::Assignment> values();
 
     const std::vector<tools::Parameter>& table() const { return table_; }
+    // What the instance says now (window_plugin_events.cpp): read at start and again after the
+    // parameter events of every processed frame, so that the table's display names and option
+    // elements are the instance's own.
+    bool visible(uint32_t index) const;
+    // The option elements a separator comes before (code 48).
+    std::vector<uint32_t> separators(uint32_t index) const;
+    // The values last handed to a buffer parameter of FFT usage; null for any other parameter.
+    const std::vector<float>* fftBuffer(uint32_t index) const;
+    // The buffer parameters of FFT usage, and their element counts.
+    std::vector<std::pair<uint32_t, uint32_t>> fftBuffers() const;
+    // Each element of a buffer parameter (code 37).
+    void setElements(uint32_t index, const std::vector<float>& values);
+    // True once the module has changed the parameter's value itself (a value event).
+    bool changedByModule(uint32_t index) const;
     const host::ModuleTraits& traits() const { return traits_; }
     // How many inputs the window gives: one to an effect, two to a mixer, none to a source, within
     // the module's own minimum and maximum.
@@ -79,6 +95,9 @@ private:
     void enter(GLuint framebuffer, int width, int height);
     void leave(const char* call, GLuint framebuffer, int width, int height);
     void stop();
+    void readInstanceState();                                // every parameter, after the instance starts
+    void readInstanceState(uint32_t index, uint32_t flags);  // what the flags of an event name
+    void followEvents();                                     // after each processed frame
 
     const host::GlApi& gl_;
     std::unique_ptr<host::PluginModule> module_;
@@ -86,6 +105,16 @@ private:
     std::vector<tools::Parameter> table_;
     host::ModuleTraits traits_;
     std::map<uint32_t, std::vector<std::string>> extensions_;  // of the file parameters
+    // Per parameter, what may change while the instance runs.
+    struct InstanceState {
+        bool visible = true;
+        std::vector<uint32_t> separators;
+        bool fft = false;
+        std::vector<float> buffer;  // an FFT buffer's values, of its element count
+        bool changedByModule = false;
+    };
+    std::map<uint32_t, InstanceState> state_;
+    host::ParameterEventPoller events_;
     host::HostFramebuffer output_;
     void* instance_ = nullptr;
     bool checkContract_ = false;
