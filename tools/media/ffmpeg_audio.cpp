@@ -18,26 +18,8 @@ std::string notFound(const char* program) {
 bool probeAudio(const std::string& path, bool* hasAudio, std::string* error) {
     const std::vector<std::string> args = {"ffprobe",       "-v",           "error", "-select_streams", "a:0",
                                            "-show_entries", "stream=index", "-of",   "csv=p=0",         "file:" + path};
-    host::ChildProcess probe;
-    host::ChildProcess::Wiring wiring;
-    wiring.out = host::ChildProcess::Stream::Pipe;
-    std::string startError;
-    if (!probe.start(args, wiring, &startError)) {
-        *error = startError.find("was not found") != std::string::npos ? notFound("ffprobe") : startError;
-        return false;
-    }
     std::string text;
-    char buffer[256];
-    long n;
-    while ((n = probe.readFull(buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    probe.closeStdout();
-    const host::ExitStatus status = probe.wait();
-    if (!status.success()) {
-        const std::string message = ffmpegMessage(probe);
-        *error =
-            "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
-        return false;
-    }
+    if (!runProbe(args, path, &text, error)) return false;
     *hasAudio = text.find_first_of("0123456789") != std::string::npos;
     return true;
 }

@@ -82,6 +82,29 @@ std::string ffmpegMessage(const host::ChildProcess& process) {
     return lines[lines.size() - 2] + "; " + lines.back();
 }
 
+bool runProbe(const std::vector<std::string>& args, const std::string& path, std::string* text, std::string* error) {
+    host::ChildProcess probe;
+    host::ChildProcess::Wiring wiring;
+    wiring.out = host::ChildProcess::Stream::Pipe;
+    std::string startError;
+    if (!probe.start(args, wiring, &startError)) {
+        *error = startError.find("was not found") != std::string::npos ? notFound(kFfprobe) : startError;
+        return false;
+    }
+    char buffer[4096];
+    long n;
+    while ((n = probe.readFull(buffer, sizeof buffer)) > 0) text->append(buffer, static_cast<std::size_t>(n));
+    probe.closeStdout();
+    const host::ExitStatus status = probe.wait();
+    if (!status.success()) {
+        const std::string message = ffmpegMessage(probe);
+        *error =
+            "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
+        return false;
+    }
+    return true;
+}
+
 bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInfo* info, std::string* error,
                 const std::string& inputFormat) {
     std::vector<std::string> args = {
@@ -100,26 +123,8 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
         if (isSequencePattern(path)) args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
         args.push_back("file:" + path);
     }
-    host::ChildProcess probe;
-    host::ChildProcess::Wiring wiring;
-    wiring.out = host::ChildProcess::Stream::Pipe;
-    std::string startError;
-    if (!probe.start(args, wiring, &startError)) {
-        *error = startError.find("was not found") != std::string::npos ? notFound(kFfprobe) : startError;
-        return false;
-    }
     std::string text;
-    char buffer[4096];
-    long n;
-    while ((n = probe.readFull(buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    probe.closeStdout();
-    const host::ExitStatus status = probe.wait();
-    if (!status.success()) {
-        const std::string message = ffmpegMessage(probe);
-        *error =
-            "cannot read '" + path + "': " + (message.empty() ? "ffprobe ended with " + status.describe() : message);
-        return false;
-    }
+    if (!runProbe(args, path, &text, error)) return false;
 
     VideoInfo result;
     FrameRate average, base;

@@ -105,4 +105,8 @@ private:
 // removed, or "" when there is none.
 std::string ffmpegMessage(const host::ChildProcess& process);
 
+// Runs ffprobe with `args` (the first is the program) about `path` and collects what it prints into
+// *text. False and *error ("cannot read 'x.mp4': ...") when it cannot start or fails.
+bool runProbe(const std::vector<std::string>& args, const std::string& path, std::string* text, std::string* error);
+
 }  // namespace tools
