@@ -2,7 +2,8 @@
 # `glintary render` of the Windows build driving a mixer and the clock module (tests/plugins/host_kinds),
 # checked pixel by pixel with ImageMagick: the mixer over "@test @test" shows the test picture left of
 # its split and the turned one right of it; the clock's bands (band_code.h) show frame 0 at --bpm 150,
-# the sample rate 48000 and the host information "Glintary <version>".
+# the sample rate 48000 and the host information "Glintary <version>"; `info` of the changing module
+# reports its display name and hidden parameter and writes its 4x2 thumbnail.
 # Usage: module-kinds.sh OUT-DIR BIN-DIR [LAUNCHER...]   (BIN-DIR holds glintary.exe and the DLLs)
 set -euo pipefail
 out=$1 bin=$2
@@ -44,4 +45,12 @@ for band in 0 1 2 3 4 5; do
   shown=$(number "$out/clock.png" 8 $((band * 10 + 5)))
   [ "$shown" = "${expected[band]}" ] || fail "clock band $band shows $shown, not ${expected[band]}"
 done
-echo "module-kinds: mixer and clock as expected"
+
+# `info` of a module whose parameters change as it runs: its declared state and its thumbnail.
+"${launcher[@]}" "$bin/glintary.exe" info --json --plugin "$bin/host_test_changing.dll" \
+  --thumbnail "$out/thumbnail.png" </dev/null >"$out/changing.json" || fail "info of the changing module failed"
+grep -q '"displayName": "Amount (calm)"' "$out/changing.json" || fail "info lacks the display name"
+grep -q '"visible": false' "$out/changing.json" || fail "info lacks the hidden parameter"
+[ "$(identify -format %wx%h "$out/thumbnail.png")" = 4x2 ] || fail "the thumbnail is not 4x2"
+[ "$(number "$out/thumbnail.png" 0 0)" = $((255 * 65536)) ] || fail "the thumbnail's first pixel is not red"
+echo "module-kinds: mixer, clock and the changing module's info as expected"
