@@ -144,14 +144,14 @@ uint32_t checkParameter(UnitContext& context, uint32_t i, Problems& problems, in
         checkElements(plugin, i, label, problems);
     }
 
-    context.probe.call("usage (32), visibility (45), group (50) and display name (51) of " + label);
+    // Visibility (45) and display names (51) are the queries.* checks' (query_checks.cpp).
+    context.probe.call("usage (32) and group (50) of " + label);
     const uint32_t usage = plugin.parameterUsage(i);
     if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT)
         problems.add(label + ": usage (32) answered " + std::to_string(usage));
-    const uint32_t visible = plugin.parameterVisibility(i);
-    if (visible != 0 && visible != 1) problems.add(label + ": visibility (45) answered " + std::to_string(visible));
+    else if (usage == FF_USAGE_FFT && type != FF_TYPE_BUFFER)
+        problems.add(label + ": usage (32) answered FFT for a parameter that is not a buffer");
     readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
-    readGroupText(plugin, FF_GET_PARAMETER_DISPLAY_NAME, i, label, problems);
     return type;
 }
 
@@ -204,7 +204,7 @@ void runParameterTable(UnitContext& context) {
                              countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
                                  ", " + countOf(texts, "text", "texts") +
                                  "): names, types, defaults within ranges, elements, "
-                                 "usage, visibility and groups in order");
+                                 "usage and groups in order");
     else
         context.probe.result("parameters.table", Verdict::Fail, problems.summary());
 
