@@ -137,8 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "bad-input"},
         BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture", "lifecycle"},
         BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program", "leaks"},
-        BrokenModule{"DefaultOutsideRange", BROKEN_DEFAULT_RANGE, "parameters.table", "outside its range",
-                     "parameters"},
         BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN", "output"},
         BrokenModule{"CrashesOnQueryBeforeInitialise", BROKEN_EARLY_QUERY, "host-habits.queries-before-initialise",
                      "crashed during number of parameters (4) before initialise (34)", "host-habits"},

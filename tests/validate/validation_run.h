@@ -10,7 +10,7 @@
 
 namespace validate_test {
 
-constexpr size_t kAllChecks = 37;  // the checks of a full run
+constexpr size_t kAllChecks = 43;  // the checks of a full run
 
 // Whether this build's `glintary validate` measures the heap: a sanitizer's allocator keeps freed
 // memory back on purpose, so under one leaks.heap is a note ("not measured") in every run.

@@ -39,8 +39,9 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     std::string secondsText;
     CLI::App app(
         "Checks an FFGL 2 plugin module (.so, or .dll on Windows) the way a careful host would use it:\n"
-        "identity, parameters, null and bad input, lifecycle and the GL context contract, leaks and\n"
-        "stability, output sanity, timing, host habits (call orders, resizing) and input textures.\n"
+        "identity, parameters and their newer queries, null and bad input, lifecycle and the GL context\n"
+        "contract, leaks and stability, output sanity, timing, host habits (call orders, resizing) and\n"
+        "input textures.\n"
         "Every check says pass, note, warn or fail with what it saw; a note fails nothing, even with --strict.",
         "glintary validate");
     setUpCommandParser(app);

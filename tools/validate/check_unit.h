@@ -84,6 +84,9 @@ void runInstanceProbe(UnitContext& context);
 // parameter_checks.cpp
 void runParameterTable(UnitContext& context);
 void runParameterIndices(UnitContext& context);
+// query_checks.cpp
+void runQueries(UnitContext& context);
+void runParameterEvents(UnitContext& context);
 // bad_input_checks.cpp
 void runNullRecords(UnitContext& context);
 void runNullInstance(UnitContext& context);

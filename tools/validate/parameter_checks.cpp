@@ -41,7 +41,9 @@ bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_
 // Collects problems; the result line shows the first and how many more there were.
 struct Problems {
     std::vector<std::string> list;
+    std::vector<std::string> warnings;  // what a host puts right itself, such as a default it clamps
     void add(std::string text) { list.push_back(std::move(text)); }
+    void warn(std::string text) { warnings.push_back(std::move(text)); }
     Detail summary() const { return listed(list); }
 };
 
@@ -133,8 +135,8 @@ uint32_t checkParameter(UnitContext& context, uint32_t i, Problems& problems, in
         } else if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) {
             problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) + " is not a range");
         } else if (std::isfinite(defaultValue) && (defaultValue < minimum || defaultValue > maximum)) {
-            problems.add(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
-                         floatText(minimum) + " .. " + floatText(maximum));
+            problems.warn(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
+                          floatText(minimum) + " .. " + floatText(maximum));
         }
     }
 
@@ -144,14 +146,14 @@ uint32_t checkParameter(UnitContext& context, uint32_t i, Problems& problems, in
         checkElements(plugin, i, label, problems);
     }
 
-    context.probe.call("usage (32), visibility (45), group (50) and display name (51) of " + label);
+    // Visibility (45) and display names (51) are the queries.* checks' (query_checks.cpp).
+    context.probe.call("usage (32) and group (50) of " + label);
     const uint32_t usage = plugin.parameterUsage(i);
     if (usage != FF_USAGE_STANDARD && usage != FF_USAGE_FFT)
         problems.add(label + ": usage (32) answered " + std::to_string(usage));
-    const uint32_t visible = plugin.parameterVisibility(i);
-    if (visible != 0 && visible != 1) problems.add(label + ": visibility (45) answered " + std::to_string(visible));
+    else if (usage == FF_USAGE_FFT && type != FF_TYPE_BUFFER)
+        problems.add(label + ": usage (32) answered FFT for a parameter that is not a buffer");
     readGroupText(plugin, FF_GET_PARAMETER_GROUP, i, label, problems);
-    readGroupText(plugin, FF_GET_PARAMETER_DISPLAY_NAME, i, label, problems);
     return type;
 }
 
@@ -199,14 +201,18 @@ void runParameterTable(UnitContext& context) {
     for (uint32_t i = 0; i < count; ++i) types[i] = checkParameter(context, i, problems, &options, &texts);
     if (count == 0)
         context.probe.result("parameters.table", Verdict::Pass, "no parameters");
+    else if (problems.list.empty() && !problems.warnings.empty())
+        context.probe.result("parameters.table", Verdict::Warn, listed(problems.warnings) + " (hosts clamp it)");
     else if (problems.list.empty())
         context.probe.result("parameters.table", Verdict::Pass,
                              countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
                                  ", " + countOf(texts, "text", "texts") +
                                  "): names, types, defaults within ranges, elements, "
-                                 "usage, visibility and groups in order");
-    else
+                                 "usage and groups in order");
+    else {
+        problems.list.insert(problems.list.end(), problems.warnings.begin(), problems.warnings.end());
         context.probe.result("parameters.table", Verdict::Fail, problems.summary());
+    }
 
     checkColourTriples(context, types);
 }
