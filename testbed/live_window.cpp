@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,11 +34,25 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& stdoutPath)
     _exit(127);
 }
 
-void stop(pid_t* pid) {
+void stop(pid_t* pid, int signal = SIGKILL) {
     if (*pid <= 0) return;
-    kill(*pid, SIGKILL);
+    kill(*pid, signal);
     waitpid(*pid, nullptr, 0);
     *pid = -1;
+}
+
+// True once a client can connect to `display`, asked again while the server at `server` lives:
+// a server that has just named its display may not take connections yet on a busy machine.
+bool displayAnswers(const std::string& display, pid_t server) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (Display* d = XOpenDisplay(display.c_str())) {
+            XCloseDisplay(d);
+            return true;
+        }
+        if (waitpid(server, nullptr, WNOHANG) != 0) return false;  // the server is gone
+        poll(nullptr, 0, 50);
+    }
+    return false;
 }
 
 std::string readFile(const std::string& path) {
@@ -94,6 +110,7 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
     if (number.empty()) return;
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
+    if (!displayAnswers(display_, xvfb_)) return;
 
     // The layout file is renamed into place after every frame; the program's output is appended to.
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -112,7 +129,7 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
 
 LiveWindow::~LiveWindow() {
     stop(&program_);
-    stop(&xvfb_);
+    stop(&xvfb_, SIGTERM);  // Xvfb then removes its lock file and socket, and its display number is free again
     if (watch_ >= 0) ::close(watch_);
 }
 
