@@ -16,9 +16,11 @@ wine_session_start() {
   # -displayfd: Xvfb takes the first free display number itself and writes it once it is ready.
   # Wine's desktop takes this screen's size, also for windows on other displays: as large as the
   # screens of the live window's check (testbed/live_window.cpp), so its window is not shrunk.
+  # -noreset: the server would reset whenever the last Wine program leaves it, and the next one
+  # to connect could fall into that reset.
   mkdir -p "$logs"
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" 2>"$logs/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" 2>"$logs/xvfb.log" &
   wine_session_xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break

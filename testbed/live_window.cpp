@@ -88,7 +88,9 @@ tools::Picture crop(const tools::Picture& screen, const Rect& r) {
 
 LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput,
                        const std::vector<std::string>& program) {
-    // Xvfb picks a free display and writes its number to the pipe.
+    // Xvfb picks a free display and writes its number to the pipe. -noreset: a server resets when
+    // its last client leaves, and on a busy machine the window's connection can fall into that reset
+    // after our own check of the display has closed.
     int fds[2];
     if (pipe(fds) != 0) return;
     xvfb_ = fork();
@@ -98,7 +100,7 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -10,9 +10,20 @@
 
 namespace live {
 
+namespace {
+
+// GLFW's own words for its last failure (which display, which context), "" when it gave none.
+std::string glfwFailure() {
+    const char* description = nullptr;
+    glfwGetError(&description);
+    return description != nullptr ? std::string(": ") + description : "";
+}
+
+}  // namespace
+
 bool LiveApp::openWindow() {
     if (!glfwInit()) {
-        std::cerr << "glintary-live: cannot open a window (no display?)\n";
+        std::cerr << "glintary-live: cannot open a window (no display?)" << glfwFailure() << '\n';
         return false;
     }
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -21,7 +32,7 @@ bool LiveApp::openWindow() {
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     window_ = glfwCreateWindow(1060, 780, "glintary live", nullptr, nullptr);
     if (window_ == nullptr) {
-        std::cerr << "glintary-live: cannot create a window with an OpenGL 4.1 core context\n";
+        std::cerr << "glintary-live: cannot create a window with an OpenGL 4.1 core context" << glfwFailure() << '\n';
         glfwTerminate();
         return false;
     }
