@@ -43,8 +43,8 @@ TEST(SessionFile, EveryMemberComesBack) {
 TEST(SessionFile, MembersLeftOutKeepTheDefaults) {
     Session back;
     std::string error;
-    ASSERT_TRUE(live::parseSession(R"({"format": "glintary-live-session", "inputs": {"A": "a.png"}})", "s", &back,
-                                   &error))
+    ASSERT_TRUE(
+        live::parseSession(R"({"format": "glintary-live-session", "inputs": {"A": "a.png"}})", "s", &back, &error))
         << error;
     const Session defaults;
     EXPECT_EQ(back.inputA, "a.png");
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSession{"ZeroHeight", SESSION R"("view": {"height": 0}})", "at least 1"},
                       BadSession{"SlotC", SESSION R"("ab": {"slot": "C"}})", "\"A\" or \"B\""},
                       BadSession{"CrossfadeBeyondOne", SESSION R"("ab": {"crossfade": 1.5}})", "from 0 to 1"},
-                      BadSession{"ControlsNotAnObject", SESSION R"("controls": []})", "\"controls\" must be an object"}),
+                      BadSession{"ControlsNotAnObject", SESSION R"("controls": []})",
+                                 "\"controls\" must be an object"}),
     [](const ::testing::TestParamInfo<BadSession>& info) { return std::string(info.param.name); });
 #undef SESSION
 

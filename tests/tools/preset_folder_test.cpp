@@ -30,12 +30,11 @@ TEST_P(ShippedPresetFolder, IsFoundFromTheProgramsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ShippedPresetFolder,
-    ::testing::Values(FolderCase{"BesideTheProgram", {"usr/bin/presets"}, "usr/bin/presets"},
-                      FolderCase{"InstalledPackage", {"usr/share/glintary/presets"}, "usr/share/glintary/presets"},
-                      FolderCase{"BesideWinsOverThePackage",
-                                 {"usr/bin/presets", "usr/share/glintary/presets"},
-                                 "usr/bin/presets"},
-                      FolderCase{"NoneNamesTheFirstPlaceLooked", {}, "usr/bin/presets"}),
+    ::testing::Values(
+        FolderCase{"BesideTheProgram", {"usr/bin/presets"}, "usr/bin/presets"},
+        FolderCase{"InstalledPackage", {"usr/share/glintary/presets"}, "usr/share/glintary/presets"},
+        FolderCase{"BesideWinsOverThePackage", {"usr/bin/presets", "usr/share/glintary/presets"}, "usr/bin/presets"},
+        FolderCase{"NoneNamesTheFirstPlaceLooked", {}, "usr/bin/presets"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -75,7 +75,8 @@ std::string sessionText(const Session& s) {
         {"camera", s.camera},
         {"preset", s.preset},
         {"parameters", s.parameters},
-        {"view", {{"width", s.previewWidth}, {"height", s.previewHeight}, {"oneToOne", s.oneToOne}, {"split", s.split}}},
+        {"view",
+         {{"width", s.previewWidth}, {"height", s.previewHeight}, {"oneToOne", s.oneToOne}, {"split", s.split}}},
         {"window", {{"width", s.windowWidth}, {"height", s.windowHeight}}},
         {"bpm", s.bpm},
         {"ab",
@@ -128,7 +129,8 @@ bool parseSession(const std::string& text, const std::string& where, Session* se
     if (const OrderedJson* ab = read.object(root, "ab")) {
         std::string slot = "A";
         read.text(*ab, "slot", &slot);
-        if (error->empty() && slot != "A" && slot != "B") *error = where + ": the \"slot\" of \"ab\" must be \"A\" or \"B\"";
+        if (error->empty() && slot != "A" && slot != "B")
+            *error = where + ": the \"slot\" of \"ab\" must be \"A\" or \"B\"";
         s.slot = slot == "B" ? 1 : 0;
         read.number(*ab, "crossfade", &s.crossfade);
         if (error->empty() && !(s.crossfade >= 0.0f && s.crossfade <= 1.0f))

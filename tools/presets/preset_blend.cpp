@@ -32,8 +32,8 @@ bool blendsLinearly(uint32_t type) {
     }
 }
 
-void blendLooks(const std::vector<Parameter>& table, const std::vector<Assignment>& a,
-                const std::vector<Assignment>& b, float t, std::vector<Assignment>* out) {
+void blendLooks(const std::vector<Parameter>& table, const std::vector<Assignment>& a, const std::vector<Assignment>& b,
+                float t, std::vector<Assignment>* out) {
     out->clear();
     t = std::clamp(t, 0.0f, 1.0f);
     for (const Parameter& p : table) {

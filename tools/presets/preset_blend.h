@@ -18,7 +18,7 @@ bool blendsLinearly(uint32_t type);
 // The values at `t` (held to 0..1) of the table's parameters, in table order, into *out (cleared
 // first, so a caller that blends every time a fader moves keeps its capacity). A parameter that
 // only one look holds takes that look's value; one that neither holds is left out.
-void blendLooks(const std::vector<Parameter>& table, const std::vector<Assignment>& a,
-                const std::vector<Assignment>& b, float t, std::vector<Assignment>* out);
+void blendLooks(const std::vector<Parameter>& table, const std::vector<Assignment>& a, const std::vector<Assignment>& b,
+                float t, std::vector<Assignment>* out);
 
 }  // namespace tools
