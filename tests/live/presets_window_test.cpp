@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,9 @@ nlohmann::json readJson(const std::string& path) {
 void typeIntoSlider(LiveWindow& window, const std::string& label, const std::string& text) {
     Rect r;
     ASSERT_TRUE(window.rect(label, &r)) << label;
-    for (const std::string& step : {"mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY()),
-                                    std::string("keydown ctrl"), std::string("mousedown 1"), std::string("mouseup 1"),
-                                    std::string("keyup ctrl")})
+    for (const std::string& step :
+         {"mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY()), std::string("keydown ctrl"),
+          std::string("mousedown 1"), std::string("mouseup 1"), std::string("keyup ctrl")})
         ASSERT_TRUE(window.xdotool(step)) << step;
     ASSERT_TRUE(window.key("ctrl+a BackSpace"));
     ASSERT_TRUE(window.type(text));
@@ -63,6 +64,8 @@ struct Program {
     bool underWine;
 };
 
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+
 class LivePresetsTest : public ::testing::TestWithParam<Program> {
 protected:
     std::vector<std::string> program() const {
@@ -70,7 +73,8 @@ protected:
         return {std::getenv("GLINTARY_WINE"), std::getenv("GLINTARY_LIVE_EXE")};
     }
     void SetUp() override {
-        if (GetParam().underWine && (std::getenv("GLINTARY_WINE") == nullptr || std::getenv("GLINTARY_LIVE_EXE") == nullptr))
+        if (GetParam().underWine &&
+            (std::getenv("GLINTARY_WINE") == nullptr || std::getenv("GLINTARY_LIVE_EXE") == nullptr))
             GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
     }
     tool_test::TempDir dir;
@@ -181,6 +185,23 @@ TEST(LiveSessionTest, MissingModuleAndInputAreSaidAndTheRestRestored) {
     EXPECT_EQ(window.close(), 0) << window.output();
     EXPECT_EQ(values.value("Gap", -1.0f), 0.7f);
     EXPECT_EQ(values.value("Palette", ""), "Rose");
+}
+
+// A session file that cannot be read is said and left alone: saving the session asks where.
+TEST(LiveSessionTest, UnreadableSessionIsSaidAndNotOverwritten) {
+    tool_test::TempDir dir;
+    const std::string session = dir.path("typo.json"), text = R"({"format": "glintary-live-session", "bpm": 0,})";
+    std::ofstream(session) << text;
+    LiveWindow window({"--session", session}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput("session '" + session + "' is not valid JSON")) << window.output();
+    ASSERT_TRUE(window.key("ctrl+shift+s"));
+    Rect prompt;
+    EXPECT_TRUE(window.waitForRect("prompt/path", &prompt)) << "no prompt for where to save";
+    ASSERT_TRUE(window.key("Escape"));
+    EXPECT_EQ(window.close(), 0) << window.output();
+    std::ifstream in(session);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ SessionAtStart LiveApp::readSession(LiveOptions* options) {
     auto session = std::make_unique<Session>();
     std::string why;
     if (!loadSession(path, session.get(), &why)) {
-        start.lines.emplace_back(why, true);
+        // Not overwritten by a save without asking: the file may be a show with a typo in it.
+        start.lines.emplace_back(why + "; Ctrl+Shift+S asks where to save", true);
+        options->session.clear();
         return start;
     }
     // What no longer exists is said, and the window starts without it; the rest is restored.

@@ -61,7 +61,15 @@ void PresetBrowser::setFolders(std::string shipped, std::string user) {
     rescan();
 }
 
-void PresetBrowser::rescan() { entries_ = listPresets(shippedFolder_, userFolder_); }
+void PresetBrowser::rescan() {
+    entries_ = listPresets(shippedFolder_, userFolder_);
+    ids_.clear();
+    labels_.clear();
+    for (const PresetEntry& entry : entries_) {
+        ids_.push_back(entry.name + "##" + entry.path);  // two folders may hold presets of one name
+        labels_.push_back((entry.shipped ? "Presets/" : "Presets/yours/") + entry.name);
+    }
+}
 
 bool PresetBrowser::load(WindowPlugin& plugin, const std::string& path, int slot, std::string* error) {
     // The preset names only some parameters: the rest of the look is what the module has now.
@@ -117,8 +125,8 @@ void PresetBrowser::draw(WindowPlugin& plugin, LayoutRecorder& layout, std::stri
     if (!open) return;
     for (int slot = 0; slot < 2; ++slot) {
         const char* const letter = slot == 0 ? "A" : "B";
-        const std::string shown = std::string(letter) + ": " + (slots_[slot].empty() ? "-" : slots_[slot].name) +
-                                  "##slot" + letter;
+        const std::string shown =
+            std::string(letter) + ": " + (slots_[slot].empty() ? "-" : slots_[slot].name) + "##slot" + letter;
         if (slot == 1) ImGui::SameLine();
         if (ImGui::RadioButton(shown.c_str(), current_ == slot)) current_ = slot;
         layout.addLastItem(std::string("Presets/Slot ") + letter);
@@ -131,13 +139,13 @@ void PresetBrowser::draw(WindowPlugin& plugin, LayoutRecorder& layout, std::stri
 
     ImGui::TextDisabled("click: load into slot %s", current_ == 0 ? "A" : "B");
     bool userHeading = false;
-    for (const PresetEntry& entry : entries_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const PresetEntry& entry = entries_[i];
         if (!entry.shipped && !userHeading) {
             ImGui::TextDisabled("yours: %s", userFolder_.c_str());
             userHeading = true;
         }
-        const std::string label = (entry.shipped ? "Presets/" : "Presets/yours/") + entry.name;
-        if (ImGui::Selectable((entry.name + "##" + entry.path).c_str(), slots_[current_].path == entry.path)) {
+        if (ImGui::Selectable(ids_[i].c_str(), slots_[current_].path == entry.path)) {
             std::string why;
             if (load(plugin, entry.path, current_, &why)) {
                 *status = std::string("preset loaded into ") + (current_ == 0 ? "A" : "B") + ": " + entry.path;
@@ -147,7 +155,7 @@ void PresetBrowser::draw(WindowPlugin& plugin, LayoutRecorder& layout, std::stri
                 *error = true;
             }
         }
-        layout.addLastItem(label);
+        layout.addLastItem(labels_[i]);
     }
     if (entries_.empty()) ImGui::TextDisabled("no presets in %s", shippedFolder_.c_str());
     if (ImGui::Button("Rescan")) rescan();

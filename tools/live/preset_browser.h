@@ -63,6 +63,8 @@ private:
 
     std::string shippedFolder_, userFolder_;
     std::vector<PresetEntry> entries_;
+    // Per entry, made at each scan rather than every frame: its ImGui id and its layout label.
+    std::vector<std::string> ids_, labels_;
     Look slots_[2];
     int current_ = 0;
     float crossfade_ = 0.0f;
