@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gl_api.h"
@@ -103,9 +104,9 @@ private:
     void savePreset(const std::string& path);
     void uploadFrame();
     void restartInstance();
-    // Sessions (live_session.cpp): --session's file read before the module and inputs open, the
-    // rest of it once they have; Ctrl+Shift+S writes the window's state.
-    // The session's module, inputs, sizes and tempo take the place of the command line's in *options.
+    // Sessions (live_session.cpp): --session's file is read before the module and inputs open, its
+    // module, inputs, sizes and tempo taking the place of the command line's in *options; the rest
+    // is restored once they have opened. Ctrl+Shift+S writes the window's state.
     static SessionAtStart readSession(LiveOptions* options);
     void restoreSession();
     void saveSession(const std::string& path);
