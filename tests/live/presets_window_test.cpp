@@ -178,9 +178,10 @@ TEST(LiveSessionTest, MissingModuleAndInputAreSaidAndTheRestRestored) {
                                   .dump();
     LiveWindow window({"--session", session}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
-    EXPECT_TRUE(window.waitForOutput("the module " + dir.path("gone.so") + " no longer exists")) << window.output();
-    EXPECT_TRUE(window.waitForOutput("the input " + gone + " no longer exists")) << window.output();
-    ASSERT_TRUE(window.waitForOutput("session restored: " + session)) << window.output();
+    // The last line of the restore keeps both on the status line.
+    ASSERT_TRUE(window.waitForOutput("session restored: " + session + "; the session's module " + dir.path("gone.so") +
+                                     " no longer exists; the session's input " + gone + " no longer exists"))
+        << window.output();
     const nlohmann::json values = savedValues(window, dir.path("values.json"));
     EXPECT_EQ(window.close(), 0) << window.output();
     EXPECT_EQ(values.value("Gap", -1.0f), 0.7f);

@@ -212,7 +212,7 @@ SessionAtStart LiveApp::readSession(LiveOptions* options) {
     }
     // What no longer exists is said, and the window starts without it; the rest is restored.
     if (!session->module.empty() && !stillThere(session->module))
-        start.lines.emplace_back("session: the module " + session->module + " no longer exists", true);
+        start.lines.emplace_back("the session's module " + session->module + " no longer exists", true);
     else if (!session->module.empty())
         options->plugin = session->module;
     options->camera = session->camera;
@@ -220,7 +220,7 @@ SessionAtStart LiveApp::readSession(LiveOptions* options) {
     options->inputB = session->inputB;
     for (std::string* input : {&options->input, &options->inputB}) {
         if (input->empty() || stillThere(*input)) continue;
-        start.lines.emplace_back("session: the input " + *input + " no longer exists", true);
+        start.lines.emplace_back("the session's input " + *input + " no longer exists", true);
         input->clear();
     }
     options->width = session->previewWidth;
@@ -234,10 +234,10 @@ SessionAtStart LiveApp::readSession(LiveOptions* options) {
 void LiveApp::restoreSession() {
     presets_.setFolders(tools::shippedPresetFolder(),
                         options_.presetDir.empty() ? options_.outputDir : options_.presetDir);
-    bool problems = false;
+    std::string problems;  // kept on the status line after the last line of the restore
     for (const auto& [line, error] : session_.lines) {
         setStatus(line, error);
-        problems = problems || error;
+        if (error) problems += "; " + line;
     }
     session_.lines.clear();
     if (!session_.session) return;
@@ -260,10 +260,8 @@ void LiveApp::restoreSession() {
         }
         presets_.restore(std::move(looks[0]), std::move(looks[1]), s.slot, s.crossfade);
     }
-    if (!skipped.empty())
-        setStatus("session " + options_.session + " restored without: " + skipped, true);
-    else
-        setStatus("session restored: " + options_.session, problems);
+    if (!skipped.empty()) problems += "; not restored: " + skipped;
+    setStatus("session restored: " + options_.session + problems, !problems.empty());
     session_.session.reset();
 }
 
@@ -290,7 +288,10 @@ void LiveApp::saveSession(const std::string& path) {
     s.previewHeight = previewHeight_;
     s.oneToOne = viewOptions_.oneToOne;
     s.split = viewOptions_.split;
-    if (!fullscreen_) glfwGetWindowSize(window_, &s.windowWidth, &s.windowHeight);
+    if (fullscreen_)  // the size it goes back to
+        s.windowWidth = windowedSize_[0], s.windowHeight = windowedSize_[1];
+    else
+        glfwGetWindowSize(window_, &s.windowWidth, &s.windowHeight);
     s.bpm = bpm_;
     for (int i = 0; i < 2; ++i) {
         const Look& look = presets_.look(i);
