@@ -84,6 +84,7 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
+    restoreSession();  // also lists the presets of the browser's folders
 }
 
 void LiveApp::runFrame() {

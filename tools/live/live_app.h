@@ -21,6 +21,8 @@ struct LiveOptions {
     bool hostGlew = true;               // false after --no-host-glew (host::SessionOptions::hostGlew)
     std::string layoutFile;             // testing aid: each widget's label and screen rectangle
     std::string outputDir = ".";        // where snapshots and recordings go
+    std::string presetDir;              // the user's presets in the browser; "" for outputDir
+    std::string session;                // restored at start when it exists; Ctrl+Shift+S saves there
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
 };
 

@@ -7,12 +7,14 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/gl_api.h"
@@ -26,6 +28,8 @@
 #include "module_watcher.h"
 #include "output_view.h"
 #include "parameter_panel.h"
+#include "preset_browser.h"
+#include "session_file.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "audio_feed.h"
@@ -55,10 +59,20 @@ struct InputSlot {
     host::InputTexture texture;
 };
 
+// --session's file as read before anything opens (the module it names is the one --watch
+// watches), and what to say about it once the window has a status line.
+struct SessionAtStart {
+    std::unique_ptr<Session> session;  // null: no --session, no such file yet, or a file that cannot be used
+    std::vector<std::pair<std::string, bool>> lines;  // status lines, and whether each is an error
+};
+
 class LiveApp {
 public:
     explicit LiveApp(const LiveOptions& options)
-        : options_(options), layout_(options.layoutFile), watcher_(options.watch ? modulePath() : "") {}
+        : options_(options),
+          session_(readSession(&options_)),
+          layout_(options.layoutFile),
+          watcher_(options.watch ? modulePath() : "") {}
     int run();
 
 private:
@@ -90,6 +104,16 @@ private:
     void savePreset(const std::string& path);
     void uploadFrame();
     void restartInstance();
+    // Sessions (live_session.cpp): --session's file is read before the module and inputs open, its
+    // module, inputs, sizes and tempo taking the place of the command line's in *options; the rest
+    // is restored once they have opened. Ctrl+Shift+S writes the window's state.
+    static SessionAtStart readSession(LiveOptions* options);
+    void restoreSession();
+    void saveSession(const std::string& path);
+    void saveSessionOrAsk();  // to --session's file, else through the prompt
+    // The MIDI and OSC mappings a session keeps under "controls".
+    nlohmann::json controlMappings() const { return nlohmann::json::object(); }
+    void restoreControlMappings(const nlohmann::json&) {}
     // Snapshots and recording (live_recording.cpp).
     void snapshot();
     void toggleRecording();
@@ -108,6 +132,7 @@ private:
     void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
     void drawHelp();
+    void drawPresets();  // the preset browser's section of the panel
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
     static void onDrop(GLFWwindow* window, int count, const char** paths);
@@ -121,6 +146,8 @@ private:
     host::GlApi gl_;
     std::unique_ptr<WindowPlugin> plugin_;
     ParameterPanel panel_;
+    PresetBrowser presets_;
+    SessionAtStart session_;  // until restoreSession() has used it
     LayoutRecorder layout_;
     ModuleWatcher watcher_;
     std::array<InputSlot, 2> slots_;  // A, and B for a mixer
@@ -156,7 +183,7 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
-    enum class Prompt { None, Open, Save, File } prompt_ = Prompt::None;
+    enum class Prompt { None, Open, Save, File, Session } prompt_ = Prompt::None;
     uint32_t promptParameter_ = 0;  // the file parameter a File prompt fills
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;

@@ -83,6 +83,8 @@ void LiveApp::handleKeys() {
                 prompt_ = Prompt::Open;
                 promptFresh_ = true;
                 promptPath_ = input().source.path();
+            } else if (press.key == GLFW_KEY_S && (press.mods & GLFW_MOD_SHIFT) != 0) {
+                saveSessionOrAsk();
             } else if (press.key == GLFW_KEY_S) {
                 prompt_ = Prompt::Save;
                 promptFresh_ = true;

@@ -39,6 +39,11 @@ int main(int argc, char** argv) {
     app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
     app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");
     app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");
+    app.add_option("--preset-dir", options.presetDir,
+                   "your presets, listed in the preset browser beside the shipped ones (default: --output-dir)");
+    app.add_option("--session", options.session,
+                   "session file: restored at start when it exists (module, inputs, values, A/B, view), "
+                   "saved with Ctrl+Shift+S");
     app.add_flag("--check-contract", options.checkContract,
                  "check the GL context contract after every plugin call (always on in debug builds)");
     tools::addHostGlewFlag(app, &options.hostGlew);
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
     app.footer(
         "A mixer's inputs A and B come from the input and --input-b; a source gets none. "
         "Keys: Space pause, . step, S snapshot, R record, F fullscreen, Ctrl+O open, Ctrl+S save preset, "
-        "F1 help, Esc or Ctrl+Q quit.");
+        "Ctrl+Shift+S save session, F1 help, Esc or Ctrl+Q quit.");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))

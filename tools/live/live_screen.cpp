@@ -23,6 +23,7 @@ const char* const kHelp =
     "F          fullscreen\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
+    "Ctrl+Shift+S  save the session (--session's file)\n"
     "F1         this help\n"
     "Esc, Ctrl+Q  quit\n"
     "Double-click or right-click a control to reset it.\n"
@@ -106,6 +107,7 @@ void LiveApp::drawInputsAndTempo() {
 std::string LiveApp::promptTitle() const {
     if (prompt_ == Prompt::Open) return "Open a picture, video or preset";
     if (prompt_ == Prompt::Save) return "Save the values as a preset";
+    if (prompt_ == Prompt::Session) return "Save the session";
     std::string title = "Choose a file";
     if (!plugin_ || promptParameter_ >= plugin_->table().size()) return title;
     title += " for " + shownName(plugin_->table()[promptParameter_]);
@@ -118,6 +120,8 @@ void LiveApp::confirmPrompt() {
         openFile(promptPath_);
     } else if (prompt_ == Prompt::Save) {
         savePreset(promptPath_);
+    } else if (prompt_ == Prompt::Session) {
+        saveSession(promptPath_);
     } else if (plugin_ && promptParameter_ < plugin_->table().size()) {
         plugin_->setText(promptParameter_, promptPath_);
         setStatus(shownName(plugin_->table()[promptParameter_]) + ": " + promptPath_, false);
@@ -135,7 +139,9 @@ void LiveApp::drawPrompts() {
         ImGui::SetNextItemWidth(480);
         const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
         layout_.addLastItem("prompt/path");
-        const char* action = prompt_ == Prompt::Open ? "Open" : prompt_ == Prompt::Save ? "Save" : "Choose";
+        const char* action = prompt_ == Prompt::Open                                 ? "Open"
+                             : prompt_ == Prompt::Save || prompt_ == Prompt::Session ? "Save"
+                                                                                     : "Choose";
         const bool confirmed = ImGui::Button(action) || entered;
         layout_.addLastItem("prompt/confirm");
         ImGui::SameLine();
@@ -185,6 +191,14 @@ void LiveApp::drawHelp() {
     ImGui::End();
 }
 
+void LiveApp::drawPresets() {
+    std::string status;
+    bool error = false, saveSession = false;
+    presets_.draw(*plugin_, layout_, &status, &error, &saveSession);
+    if (!status.empty()) setStatus(status, error);
+    if (saveSession) saveSessionOrAsk();
+}
+
 void LiveApp::drawFrame() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->Pos);
@@ -202,6 +216,7 @@ void LiveApp::drawFrame() {
         if (ImGui::Button("Reset all")) panel_.resetAll(*plugin_);
         layout_.addLastItem("Reset all");
         ImGui::PushItemWidth(-150);
+        drawPresets();
         panel_.draw(*plugin_, layout_, doubleClicked_);
         ImGui::PopItemWidth();
         if (const std::optional<uint32_t> index = panel_.takeFileRequest()) {

@@ -3,13 +3,35 @@
 #include "live_app_class.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "media/media_kind.h"
 #include "presets/preset.h"
+#include "presets/shipped_presets.h"
 
 namespace live {
 namespace {
+
+// A path as a session keeps it: absolute, so the session opens from any folder ("" stays "").
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute =
+        path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Whether a file a session names is still there (an image sequence: its folder).
+bool stillThere(const std::string& path) {
+    std::error_code error;
+    if (tools::isSequencePattern(path))
+        return std::filesystem::is_directory(std::filesystem::path(path).parent_path().empty()
+                                                 ? std::filesystem::path(".")
+                                                 : std::filesystem::path(path).parent_path(),
+                                             error);
+    return std::filesystem::exists(path, error);
+}
 
 // Pictures hold the top row first, GL textures the bottom row.
 void flipRows(const tools::Picture& picture, std::vector<uint8_t>* out) {
@@ -55,7 +77,8 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
             carried.push_back(a);
         }
     }
-    plugin_.reset();  // the old instance and module go before the new instance starts
+    presets_.forgetLooks();  // the slots hold the old module's parameter indices
+    plugin_.reset();         // the old instance and module go before the new instance starts
     plugin_ = std::move(next);
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
@@ -149,6 +172,7 @@ void LiveApp::savePreset(const std::string& path) {
     std::string error;
     if (tools::savePreset(path, plugin_->table(), plugin_->values(), &error)) {
         options_.preset = path;
+        presets_.rescan();  // a preset saved into the user's folder shows in the browser
         setStatus("preset saved: " + path, false);
     } else {
         setStatus(error, true);
@@ -167,6 +191,124 @@ void LiveApp::restartInstance() {
     std::string error;
     if (!plugin_->resize(previewWidth_, previewHeight_, &error)) setStatus(error, true);
     haveOutput_ = false;
+}
+
+SessionAtStart LiveApp::readSession(LiveOptions* options) {
+    SessionAtStart start;
+    const std::string& path = options->session;
+    std::error_code error;
+    if (path.empty()) return start;
+    if (!std::filesystem::exists(path, error)) {
+        start.lines.emplace_back("new session " + path + ": Ctrl+Shift+S saves it", false);
+        return start;
+    }
+    auto session = std::make_unique<Session>();
+    std::string why;
+    if (!loadSession(path, session.get(), &why)) {
+        // Not overwritten by a save without asking: the file may be a show with a typo in it.
+        start.lines.emplace_back(why + "; Ctrl+Shift+S asks where to save", true);
+        options->session.clear();
+        return start;
+    }
+    // What no longer exists is said, and the window starts without it; the rest is restored.
+    if (!session->module.empty() && !stillThere(session->module))
+        start.lines.emplace_back("the session's module " + session->module + " no longer exists", true);
+    else if (!session->module.empty())
+        options->plugin = session->module;
+    options->camera = session->camera;
+    options->input = session->inputA;
+    options->inputB = session->inputB;
+    for (std::string* input : {&options->input, &options->inputB}) {
+        if (input->empty() || stillThere(*input)) continue;
+        start.lines.emplace_back("the session's input " + *input + " no longer exists", true);
+        input->clear();
+    }
+    options->width = session->previewWidth;
+    options->height = session->previewHeight;
+    options->bpm = session->bpm;
+    options->preset.clear();  // the session's values take its place
+    start.session = std::move(session);
+    return start;
+}
+
+void LiveApp::restoreSession() {
+    presets_.setFolders(tools::shippedPresetFolder(),
+                        options_.presetDir.empty() ? options_.outputDir : options_.presetDir);
+    std::string problems;  // kept on the status line after the last line of the restore
+    for (const auto& [line, error] : session_.lines) {
+        setStatus(line, error);
+        if (error) problems += "; " + line;
+    }
+    session_.lines.clear();
+    if (!session_.session) return;
+    const Session& s = *session_.session;
+    viewOptions_.oneToOne = s.oneToOne;
+    viewOptions_.split = s.split;
+    if (s.windowWidth > 0 && s.windowHeight > 0) glfwSetWindowSize(window_, s.windowWidth, s.windowHeight);
+    options_.preset = s.preset;
+    restoreControlMappings(nlohmann::json::parse(s.controls.dump()));
+    std::string skipped;
+    if (plugin_) {
+        plugin_->apply(resolveParameters(s.parameters, plugin_->table(), &skipped));
+        Look looks[2];
+        for (int i = 0; i < 2; ++i) {
+            if (s.looks[i].parameters.empty()) continue;
+            std::string lost;
+            looks[i] = Look{s.looks[i].name, s.looks[i].path,
+                            resolveParameters(s.looks[i].parameters, plugin_->table(), &lost)};
+            if (!lost.empty()) skipped += (skipped.empty() ? "" : "; ") + lost;
+        }
+        presets_.restore(std::move(looks[0]), std::move(looks[1]), s.slot, s.crossfade);
+    }
+    if (!skipped.empty()) problems += "; not restored: " + skipped;
+    setStatus("session restored: " + options_.session + problems, !problems.empty());
+    session_.session.reset();
+}
+
+void LiveApp::saveSessionOrAsk() {
+    if (!options_.session.empty()) {
+        saveSession(options_.session);
+        return;
+    }
+    prompt_ = Prompt::Session;
+    promptFresh_ = true;
+    promptPath_ = (std::filesystem::path(options_.outputDir) / "glintary-live-session.json").string();
+}
+
+void LiveApp::saveSession(const std::string& path) {
+    Session s;
+    s.module = absolutePath(modulePath());
+    const bool camera = !options_.camera.empty() && input().source.path() == options_.camera;
+    s.camera = camera ? options_.camera : "";
+    s.inputA = camera ? "" : absolutePath(input().source.path());
+    s.inputB = absolutePath(slots_[1].source.path());
+    s.preset = absolutePath(options_.preset);
+    if (plugin_) s.parameters = tools::presetParameters(plugin_->table(), plugin_->values());
+    s.previewWidth = previewWidth_;
+    s.previewHeight = previewHeight_;
+    s.oneToOne = viewOptions_.oneToOne;
+    s.split = viewOptions_.split;
+    if (fullscreen_)  // the size it goes back to
+        s.windowWidth = windowedSize_[0], s.windowHeight = windowedSize_[1];
+    else
+        glfwGetWindowSize(window_, &s.windowWidth, &s.windowHeight);
+    s.bpm = bpm_;
+    for (int i = 0; i < 2; ++i) {
+        const Look& look = presets_.look(i);
+        if (look.empty() || !plugin_) continue;
+        s.looks[i] =
+            SessionLook{look.name, absolutePath(look.path), tools::presetParameters(plugin_->table(), look.values)};
+    }
+    s.slot = presets_.currentSlot();
+    s.crossfade = presets_.crossfade();
+    s.controls = tools::OrderedJson::parse(controlMappings().dump());
+    std::string error;
+    if (live::saveSession(path, s, &error)) {
+        options_.session = path;
+        setStatus("session saved: " + path, false);
+    } else {
+        setStatus(error, true);
+    }
 }
 
 }  // namespace live

@@ -109,7 +109,7 @@ bool loadPreset(const std::string& path, const std::vector<Parameter>& table, st
     return true;
 }
 
-std::string presetText(const std::vector<Parameter>& table, const std::vector<Assignment>& values) {
+OrderedJson presetParameters(const std::vector<Parameter>& table, const std::vector<Assignment>& values) {
     OrderedJson parameters = OrderedJson::object();
     for (const Assignment& v : values) {
         if (v.index >= table.size() || !table[v.index].name) continue;
@@ -124,8 +124,13 @@ std::string presetText(const std::vector<Parameter>& table, const std::vector<As
             if (option.value && *option.value == v.value) label = &option;
         entry = label != nullptr ? OrderedJson(label->name) : OrderedJson(v.value);
     }
+    return parameters;
+}
+
+std::string presetText(const std::vector<Parameter>& table, const std::vector<Assignment>& values) {
     std::ostringstream text;
-    writeJsonDocument(text, {{"format", "glintary-preset"}, {"formatVersion", 1}, {"parameters", parameters}});
+    writeJsonDocument(
+        text, {{"format", "glintary-preset"}, {"formatVersion", 1}, {"parameters", presetParameters(table, values)}});
     return text.str();
 }
 

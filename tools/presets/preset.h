@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json_writer.h"
 #include "presets/parameter_assignment.h"
 #include "presets/parameter_table.h"
 
@@ -29,6 +30,9 @@ namespace tools {
 //   preset 'look.json' line 4, key "Gap": "Gap" = 0.9 is outside its range 0 to 0.85
 bool loadPreset(const std::string& path, const std::vector<Parameter>& table, std::vector<Assignment>* out,
                 std::string* error);
+
+// The "parameters" object of the preset form: each named parameter's value, options by label.
+OrderedJson presetParameters(const std::vector<Parameter>& table, const std::vector<Assignment>& values);
 
 // The preset form of the given values (one per named parameter of the table; option values by
 // label), as text.
