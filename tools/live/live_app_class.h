@@ -79,6 +79,7 @@ private:
     void loadModule(const std::string& path, bool keepValues);
     void openInput(const std::string& path, std::size_t slot = 0);
     void openCamera(const std::string& device);
+    bool keepOrShowTestPicture(std::size_t slot, const std::string& error);
     void makeInputTexture(std::size_t slot);  // of the input's size, filled by uploadFrame()
     // A drop or Ctrl+O: preset, or picture or video for the input slot.
     void openFile(const std::string& path, std::size_t slot = 0);

@@ -70,26 +70,44 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
 }
 
 void LiveApp::openInput(const std::string& path, std::size_t slot) {
+    InputSource& source = slots_[slot].source;
     std::string error;
-    if (!slots_[slot].source.open(path, previewWidth_, previewHeight_, &error))
-        setStatus(error, true);
-    else if (!path.empty())
-        setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
+    if (source.open(path, previewWidth_, previewHeight_, &error)) {
+        if (!path.empty()) setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
+    } else if (!keepOrShowTestPicture(slot, error)) {
+        return;
+    }
     makeInputTexture(slot);
 #ifdef GLINTARY_TOOL_VIDEO
     // Without --audio or --audio-in, FFT buffers hear input A's own audio (a picture: silence).
+    const std::string& opened = source.path();
     if (slot == 0 && options_.audio.empty() && !options_.audioIn)
-        audio_.useFile(!path.empty() && tools::mediaKind(path) == tools::MediaKind::Video ? path : "");
+        audio_.useFile(!opened.empty() && tools::mediaKind(opened) == tools::MediaKind::Video ? opened : "");
 #endif
 }
 
 void LiveApp::openCamera(const std::string& device) {
     std::string error;
-    if (!input().source.openCamera(device, previewWidth_, previewHeight_, &error))
-        setStatus(error, true);
-    else
+    if (input().source.openCamera(device, &error))
         setStatus("camera: " + device, false);
+    else if (!keepOrShowTestPicture(0, error))
+        return;
     makeInputTexture(0);
+}
+
+// An input that cannot be opened leaves the one shown; at start, with none yet, the test picture
+// stands in. True when the slot now holds the test picture (a new texture is needed).
+bool LiveApp::keepOrShowTestPicture(std::size_t slot, const std::string& error) {
+    InputSource& source = slots_[slot].source;
+    if (source.holdsInput()) {
+        const std::string& shown = source.path();
+        setStatus(error + " (keeping " + (shown.empty() ? "the test picture" : "'" + shown + "'") + ")", true);
+        return false;
+    }
+    std::string ignored;
+    source.open("", previewWidth_, previewHeight_, &ignored);
+    setStatus(error + " (showing the test picture)", true);
+    return true;
 }
 
 void LiveApp::makeInputTexture(std::size_t slot) {
