@@ -1,10 +1,14 @@
-// glintary-live on stage: an input that fails to open leaves the one shown. Under Xvfb with real
-// input, each step paced by the frames drawn.
+// glintary-live on stage: Esc closes what is open before it quits, quitting (Esc, Ctrl+Q, the
+// window manager's close) with unsaved values asks first, and an input that fails to open leaves
+// the one shown. Under Xvfb with real input, each step paced by the frames drawn.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "media/media_kind.h"
 #include "media/picture.h"
@@ -17,6 +21,164 @@ using live_test::LiveWindow;
 using live_test::Rect;
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Ctrl+S, the path typed over the one offered, Enter; true once the window says it saved.
+bool savePreset(LiveWindow& window, const std::string& path) {
+    return window.key("ctrl+s ctrl+a BackSpace") && window.type(path) && window.key("Return") &&
+           window.waitForOutput("preset saved: " + path);
+}
+
+// Chooses Gold in the Palette combo: a value that differs from the one at start.
+bool changeAValue(LiveWindow& window) { return window.click("Palette") && window.click("Palette/Gold"); }
+
+// Right-clicks the widget (its context menu opens).
+bool rightClick(LiveWindow& window, const std::string& label) {
+    Rect r;
+    return window.waitForRect(label, &r) &&
+           window.xdotool("mousemove " + std::to_string(r.centreX()) + " " + std::to_string(r.centreY())) &&
+           window.xdotool("click 3");
+}
+
+// An action of the performer's that should end the window, or ask first: a key, or the window manager's close.
+const char* const kWindowManagerClose = "window manager's close";
+bool quitBy(LiveWindow& window, const std::string& action) {
+    return action == kWindowManagerClose ? window.closeFromWindowManager() : window.key(action);
+}
+
+// --- Esc closes what is open first -----------------------------------------------------------------
+
+struct OpenThing {
+    const char* name;
+    std::function<bool(LiveWindow&)> open;
+    const char* shown;  // the widget that shows it open; "" when it shows none (a text field)
+};
+void PrintTo(const OpenThing& c, std::ostream* os) { *os << c.name; }
+
+class LiveEscapeTest : public ::testing::TestWithParam<OpenThing> {};
+
+// The first Esc closes it and the window runs on; nothing changed, so the next Esc quits at once.
+TEST_P(LiveEscapeTest, ClosesWhatIsOpenThenQuits) {
+    const OpenThing& c = GetParam();
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(c.open(window));
+    Rect r;
+    if (*c.shown != '\0') {
+        ASSERT_TRUE(window.waitForRect(c.shown, &r)) << "not opened";
+    }
+    ASSERT_TRUE(window.key("Escape")) << "Esc quit instead of closing it: " << window.output();
+    EXPECT_FALSE(*c.shown != '\0' && window.rect(c.shown, &r)) << "still open";
+    EXPECT_FALSE(window.rect("quit/question", &r)) << "asked, with nothing changed";
+    window.key("Escape");
+    EXPECT_EQ(window.waitForExit(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Open, LiveEscapeTest,
+    ::testing::Values(OpenThing{"ComboList", [](LiveWindow& w) { return w.click("Palette"); }, "Palette/Gold"},
+                      OpenThing{"ContextMenu", [](LiveWindow& w) { return rightClick(w, "Gap"); }, "Gap/Reset"},
+                      OpenThing{"OpenPrompt", [](LiveWindow& w) { return w.key("ctrl+o"); }, "prompt/path"},
+                      OpenThing{"Help", [](LiveWindow& w) { return w.key("F1"); }, "help"},
+                      OpenThing{"TextField", [](LiveWindow& w) { return w.click("BPM") && w.type("9"); }, ""}),
+    [](const ::testing::TestParamInfo<OpenThing>& info) { return std::string(info.param.name); });
+
+// --- Quitting with unsaved values asks ----------------------------------------------------------
+
+struct QuitCase {
+    const char* name;
+    std::string first, second;  // what asks, then what confirms
+};
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveUnsavedQuitTest : public ::testing::TestWithParam<QuitCase> {};
+
+TEST_P(LiveUnsavedQuitTest, AsksThenQuitsOnTheSecondRequest) {
+    const QuitCase& c = GetParam();
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(changeAValue(window));
+    ASSERT_TRUE(quitBy(window, c.first)) << "quit without asking: " << window.output();
+    Rect r;
+    EXPECT_TRUE(window.rect("quit/question", &r)) << "no question";
+    ASSERT_TRUE(window.waitFrames(2)) << "quit while asking";
+    quitBy(window, c.second);
+    EXPECT_EQ(window.waitForExit(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, LiveUnsavedQuitTest,
+                         ::testing::Values(QuitCase{"EscTwice", "Escape", "Escape"},
+                                           QuitCase{"CtrlQTwice", "ctrl+q", "ctrl+q"},
+                                           QuitCase{"WindowManagerCloseThenEsc", kWindowManagerClose, "Escape"},
+                                           QuitCase{"EscThenWindowManagerClose", "Escape", kWindowManagerClose}),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// Values saved or loaded as a preset after the change are no longer unsaved: one request quits.
+struct SettledCase {
+    const char* name;
+    std::function<bool(LiveWindow&, const tool_test::TempDir&)> settle;  // after the change
+    std::string quit;
+};
+void PrintTo(const SettledCase& c, std::ostream* os) { *os << c.name; }
+
+class LiveSettledQuitTest : public ::testing::TestWithParam<SettledCase> {};
+
+TEST_P(LiveSettledQuitTest, QuitsAtOnce) {
+    const SettledCase& c = GetParam();
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(c.settle(window, dir)) << window.output();
+    quitBy(window, c.quit);
+    Rect r;
+    EXPECT_FALSE(window.rect("quit/question", &r)) << "asked";
+    EXPECT_EQ(window.waitForExit(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settled, LiveSettledQuitTest,
+    ::testing::Values(SettledCase{"NothingChangedWindowManagerClose",
+                                  [](LiveWindow&, const tool_test::TempDir&) { return true; }, kWindowManagerClose},
+                      SettledCase{"SavedAsPreset",
+                                  [](LiveWindow& w, const tool_test::TempDir& d) {
+                                      return changeAValue(w) && savePreset(w, d.path("saved.json"));
+                                  },
+                                  "Escape"},
+                      SettledCase{"SavedFromTheQuestion",
+                                  [](LiveWindow& w, const tool_test::TempDir& d) {
+                                      const std::string path = d.path("asked.json");
+                                      return changeAValue(w) && w.key("Escape") && w.click("quit/save") &&
+                                             w.key("ctrl+a BackSpace") && w.type(path) && w.key("Return") &&
+                                             w.waitForOutput("preset saved: " + path);
+                                  },
+                                  "ctrl+q"},
+                      SettledCase{"PresetDropped",
+                                  [](LiveWindow& w, const tool_test::TempDir& d) {
+                                      const std::string preset = d.path("rose.json");
+                                      writeText(preset, R"({"parameters": {"Palette": "Rose"}})");
+                                      Rect output;
+                                      return changeAValue(w) && w.rect("output", &output) &&
+                                             w.drop(preset, output.centreX(), output.centreY()) &&
+                                             w.waitForOutput("preset applied: " + preset);
+                                  },
+                                  "Escape"}),
+    [](const ::testing::TestParamInfo<SettledCase>& info) { return std::string(info.param.name); });
+
+// "Keep running" leaves the question and the changed value; asked again, it asks again.
+TEST(LiveQuitQuestionTest, KeepRunningGoesOnAndAsksAgainLater) {
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(changeAValue(window));
+    ASSERT_TRUE(window.key("Escape"));
+    ASSERT_TRUE(window.click("quit/cancel"));
+    Rect r;
+    EXPECT_FALSE(window.rect("quit/question", &r));
+    ASSERT_TRUE(window.key("Escape"));
+    EXPECT_TRUE(window.rect("quit/question", &r));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
 
 // --- A failed open keeps the input --------------------------------------------------------------
 
@@ -72,8 +234,24 @@ TEST_P(LiveFailedOpenTest, KeepsTheInputShownAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Files, LiveFailedOpenTest,
                          ::testing::Values(FailedOpen{"MissingPictureByCtrlO", "missing.png", false, "cannot read"},
                                            FailedOpen{"BrokenVideoDropped", "broken.mp4", true, "broken.mp4"}),
-                         [](const ::testing::TestParamInfo<FailedOpen>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FailedOpen>& info) { return std::string(info.param.name); });
+
+// The Windows build's window under Wine: Esc with an unsaved value asks, a second Esc quits.
+// tests/windows/CMakeLists.txt runs it with GLINTARY_WINE and GLINTARY_LIVE_EXE; in the Linux test
+// run it skips itself.
+TEST(LiveSessionTest, UnderWineEscWithAnUnsavedValueAsksAndASecondEscQuits) {
+    const char* wine = std::getenv("GLINTARY_WINE");
+    const char* exe = std::getenv("GLINTARY_LIVE_EXE");
+    if (wine == nullptr || exe == nullptr) GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir(), true, {wine, exe});
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(changeAValue(window));
+    ASSERT_TRUE(window.key("Escape")) << "quit without asking: " << window.output();
+    Rect r;
+    EXPECT_TRUE(window.rect("quit/question", &r)) << "no question";
+    window.key("Escape");
+    EXPECT_EQ(window.waitForExit(), 0) << window.output();
+}
 
 }  // namespace

@@ -41,6 +41,7 @@ bool LiveApp::openWindow() {
     glfwSetKeyCallback(window_, &LiveApp::onKey);  // before ImGui's backend, which chains to them
     glfwSetMouseButtonCallback(window_, &LiveApp::onMouseButton);
     glfwSetCursorPosCallback(window_, &LiveApp::onCursor);  // also where a drag onto the window is
+    glfwSetWindowCloseCallback(window_, &LiveApp::onClose);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();

@@ -26,6 +26,7 @@
 #include "module_watcher.h"
 #include "output_view.h"
 #include "parameter_panel.h"
+#include "saved_values.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "audio_feed.h"
@@ -89,6 +90,7 @@ private:
     std::size_t dropSlot(double x, double y) const;
     void applyPreset(const std::string& path);
     void savePreset(const std::string& path);
+    std::string presetPathOffered() const;  // where Ctrl+S offers to save
     void uploadFrame();
     void restartInstance();
     // Snapshots and recording (live_recording.cpp).
@@ -99,12 +101,18 @@ private:
     // Keys, mouse and drops (live_keys.cpp).
     void handleKeys();
     void holdTappedKeys(bool hold);
+    // Esc: closes the open prompt, list, menu, text field or help, else asks to quit.
+    void escape();
+    // Esc, Ctrl+Q or the window manager's close: quits, unless values are unsaved, which it asks about
+    // first; asked again while the question is up, it quits.
+    void requestQuit();
     void toggleFullscreen();
     // The window's content: panel, view, toolbar, status line, prompts and help (live_screen.cpp).
     void drawFrame();
     void drawToolbar();
     void drawInputsAndTempo();
     void drawPrompts();
+    void drawQuitQuestion();
     std::string promptTitle() const;
     void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
@@ -115,6 +123,7 @@ private:
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursor(GLFWwindow* window, double x, double y);
+    static void onClose(GLFWwindow* window);
 
     LiveOptions options_;
     GLFWwindow* window_ = nullptr;
@@ -124,7 +133,10 @@ private:
     ParameterPanel panel_;
     LayoutRecorder layout_;
     ModuleWatcher watcher_;
-    std::array<InputSlot, 2> slots_;  // A, and B for a mixer
+    SavedValues saved_;                 // the values last loaded or saved, for the question at quitting
+    std::vector<std::string> unsaved_;  // the values that differ, named while the question is up
+    bool closeRequested_ = false;       // the window manager's close since the last frame
+    std::array<InputSlot, 2> slots_;    // A, and B for a mixer
     InputSlot& input() { return slots_[0]; }
     const InputSlot& input() const { return slots_[0]; }
     host::InputTexture restTexture_;  // the test picture, for inputs after B
@@ -157,8 +169,9 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
-    enum class Prompt { None, Open, Save, File } prompt_ = Prompt::None;
-    uint32_t promptParameter_ = 0;  // the file parameter a File prompt fills
+    enum class Prompt { None, Open, Save, File, Quit } prompt_ = Prompt::None;
+    void openPrompt(Prompt kind, const std::string& path);  // shown from the next frame on
+    uint32_t promptParameter_ = 0;                          // the file parameter a File prompt fills
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;
     double pluginMs_ = 0.0;

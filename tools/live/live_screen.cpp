@@ -1,5 +1,6 @@
 // What the live window draws each frame: the parameter panel and the log beside the output view,
-// the toolbar above it, the status line, the open and save prompts, and the help.
+// the toolbar above it, the status line, the prompts (open, save, the question at quitting), and the
+// help.
 #include "live_app_class.h"
 
 #include <imgui_stdlib.h>
@@ -103,9 +104,16 @@ void LiveApp::drawInputsAndTempo() {
     }
 }
 
+void LiveApp::openPrompt(Prompt kind, const std::string& path) {
+    prompt_ = kind;
+    promptFresh_ = true;
+    promptPath_ = path;
+}
+
 std::string LiveApp::promptTitle() const {
     if (prompt_ == Prompt::Open) return "Open a picture, video or preset";
     if (prompt_ == Prompt::Save) return "Save the values as a preset";
+    if (prompt_ == Prompt::Quit) return "Quit without saving?";
     std::string title = "Choose a file";
     if (!plugin_ || promptParameter_ >= plugin_->table().size()) return title;
     title += " for " + shownName(plugin_->table()[promptParameter_]);
@@ -124,12 +132,44 @@ void LiveApp::confirmPrompt() {
     }
 }
 
+// Values differ from those last loaded or saved: quit anyway (a second Esc or Ctrl+Q), save them
+// first, or go on.
+void LiveApp::drawQuitQuestion() {
+    std::string names;
+    for (std::size_t i = 0; i < unsaved_.size() && i < 6; ++i) names += (i ? ", " : "") + unsaved_[i];
+    if (unsaved_.size() > 6) names += " and " + std::to_string(unsaved_.size() - 6) + " more";
+    const char* since = options_.preset.empty() ? "since the start" : "since the preset was last loaded or saved";
+    ImGui::Text("Changed %s: %s.", since, names.c_str());
+    layout_.addLastItem("quit/question");
+    ImGui::TextUnformatted("Esc or Ctrl+Q again quits without saving them.");
+    const bool quit = ImGui::Button("Quit");
+    layout_.addLastItem("quit/confirm");
+    ImGui::SameLine();
+    const bool save = ImGui::Button("Save a preset...");
+    layout_.addLastItem("quit/save");
+    ImGui::SameLine();
+    const bool stay = ImGui::Button("Keep running");
+    layout_.addLastItem("quit/cancel");
+    if (quit) quit_ = true;
+    if (save) openPrompt(Prompt::Save, presetPathOffered());
+    if (quit || save || stay) {
+        if (!save) prompt_ = Prompt::None;
+        ImGui::CloseCurrentPopup();
+    }
+}
+
 void LiveApp::drawPrompts() {
     if (prompt_ == Prompt::None) return;
     const std::string title = promptTitle();
     if (promptFresh_) ImGui::OpenPopup(title.c_str());
     bool open = true;
-    if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (prompt_ == Prompt::Quit) {
+        if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+            promptFresh_ = false;
+            drawQuitQuestion();
+            ImGui::EndPopup();
+        }
+    } else if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
         if (promptFresh_) ImGui::SetKeyboardFocusHere();
         promptFresh_ = false;
         ImGui::SetNextItemWidth(480);

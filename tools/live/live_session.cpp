@@ -3,6 +3,7 @@
 #include "live_app_class.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "media/media_kind.h"
@@ -66,6 +67,7 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     }
     plugin_->apply(carried);
     haveOutput_ = false;
+    saved_.rememberNew(plugin_->table(), plugin_->values());  // its new parameters, as they load
     if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
 }
 
@@ -159,18 +161,26 @@ void LiveApp::applyPreset(const std::string& path) {
     }
     plugin_->apply(assignments);
     options_.preset = path;
+    saved_.remember(plugin_->table(), plugin_->values());
     setStatus("preset applied: " + path, false);
 }
 
 void LiveApp::savePreset(const std::string& path) {
     if (!plugin_) return;
     std::string error;
-    if (tools::savePreset(path, plugin_->table(), plugin_->values(), &error)) {
+    const std::vector<tools::Assignment> values = plugin_->values();
+    if (tools::savePreset(path, plugin_->table(), values, &error)) {
+        saved_.remember(plugin_->table(), values);
         options_.preset = path;
         setStatus("preset saved: " + path, false);
     } else {
         setStatus(error, true);
     }
+}
+
+std::string LiveApp::presetPathOffered() const {
+    return options_.preset.empty() ? (std::filesystem::path(options_.outputDir) / "glintary-live-preset.json").string()
+                                   : options_.preset;
 }
 
 void LiveApp::openFile(const std::string& path, std::size_t slot) {
