@@ -1,11 +1,14 @@
 // glintary-live on stage: Esc closes what is open before it quits, quitting (Esc, Ctrl+Q, the
-// window manager's close) with unsaved values asks first, and an input that fails to open leaves
-// the one shown. Under Xvfb with real input, each step paced by the frames drawn.
+// window manager's close) with unsaved values asks first, an input that fails to open leaves the
+// one shown, and a module is opened from inside the window (Ctrl+M, a drop, the panel's button
+// when --plugin gave none). Under Xvfb with real input, each step paced by the frames drawn.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +24,20 @@ using live_test::LiveWindow;
 using live_test::Rect;
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A value of a preset the window saved (Ctrl+S); -1 when it is not there.
+float savedValue(const std::string& path, const std::string& name) {
+    const nlohmann::json json = nlohmann::json::parse(readText(path), nullptr, false);
+    if (!json.is_object() || !json.contains("parameters") || !json["parameters"].contains(name)) return -1.0f;
+    return json["parameters"][name].get<float>();
+}
 
 // Ctrl+S, the path typed over the one offered, Enter; true once the window says it saved.
 bool savePreset(LiveWindow& window, const std::string& path) {
@@ -79,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenThing{"ComboList", [](LiveWindow& w) { return w.click("Palette"); }, "Palette/Gold"},
                       OpenThing{"ContextMenu", [](LiveWindow& w) { return rightClick(w, "Gap"); }, "Gap/Reset"},
                       OpenThing{"OpenPrompt", [](LiveWindow& w) { return w.key("ctrl+o"); }, "prompt/path"},
+                      OpenThing{"ModulePrompt", [](LiveWindow& w) { return w.key("ctrl+m"); }, "prompt/path"},
                       OpenThing{"Help", [](LiveWindow& w) { return w.key("F1"); }, "help"},
                       OpenThing{"TextField", [](LiveWindow& w) { return w.click("BPM") && w.type("9"); }, ""}),
     [](const ::testing::TestParamInfo<OpenThing>& info) { return std::string(info.param.name); });
@@ -235,6 +253,88 @@ INSTANTIATE_TEST_SUITE_P(Files, LiveFailedOpenTest,
                          ::testing::Values(FailedOpen{"MissingPictureByCtrlO", "missing.png", false, "cannot read"},
                                            FailedOpen{"BrokenVideoDropped", "broken.mp4", true, "broken.mp4"}),
                          [](const ::testing::TestParamInfo<FailedOpen>& info) { return std::string(info.param.name); });
+
+// --- A module opened from inside the window ---------------------------------------------------
+
+// Pixels of the status line's error colour (a light red) in the picture: text drawn in it.
+long errorColouredPixels(const tools::Picture& p) {
+    long count = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.pixel(x, y);
+            count += c[0] > 150 && c[0] > c[1] + 60 && c[0] > c[2] + 60;
+        }
+    return count;
+}
+
+struct BadPlugin {
+    const char* name;
+    const char* file;  // in the test's folder: "missing.so" is not there, "text.so" holds text
+};
+void PrintTo(const BadPlugin& c, std::ostream* os) { *os << c.name; }
+
+class LiveBadPluginTest : public ::testing::TestWithParam<BadPlugin> {};
+
+// The panel shows the loader's error where the parameters would be, and its button opens the
+// module prompt; the module typed there runs, with its panel and output.
+TEST_P(LiveBadPluginTest, PanelShowsTheErrorAndOpensAModule) {
+    tool_test::TempDir dir;
+    const std::string bad = dir.path(GetParam().file);
+    writeText(dir.path("text.so"), "not a module");
+    LiveWindow window({"--plugin", bad}, dir.dir(), false);
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput(bad)) << "no status line: " << window.output();
+    Rect error;
+    ASSERT_TRUE(window.rect("module error", &error)) << "the panel does not say why";
+    EXPECT_GT(errorColouredPixels(live_test::crop(window.capture(), error)), 20) << "no error text on the screen";
+
+    ASSERT_TRUE(window.click("Open a module"));
+    Rect r;
+    ASSERT_TRUE(window.rect("prompt/path", &r)) << "no prompt";
+    ASSERT_TRUE(window.key("ctrl+a BackSpace") && window.type(GLINTARY_MODULE) && window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput(std::string("module: ") + GLINTARY_MODULE)) << window.output();
+    EXPECT_TRUE(window.waitForRect("output", &r)) << window.output();
+    EXPECT_TRUE(window.rect("Palette", &r));
+    EXPECT_FALSE(window.rect("module error", &r));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, LiveBadPluginTest,
+                         ::testing::Values(BadPlugin{"Missing", "missing.so"}, BadPlugin{"NotAModule", "text.so"}),
+                         [](const ::testing::TestParamInfo<BadPlugin>& info) { return std::string(info.param.name); });
+
+// Ctrl+M opens a module in place of the running one, values carried over by name (the same
+// module opened again: read anew from its file); one that cannot be loaded leaves the running
+// one; a dropped module file opens too.
+TEST(LiveModuleOpenTest, CtrlMAndADropReplaceTheRunningModule) {
+    tool_test::TempDir dir;
+    const std::string preset = dir.path("gap.json");
+    writeText(preset, R"({"parameters": {"Gap": 0.7}})");
+    writeText(dir.path("text.so"), "not a module");
+    LiveWindow window({"--plugin", GLINTARY_MODULE, "--preset", preset}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+
+    ASSERT_TRUE(window.key("ctrl+m"));
+    Rect r;
+    ASSERT_TRUE(window.rect("prompt/path", &r)) << "Ctrl+M opened no prompt";
+    ASSERT_TRUE(window.key("ctrl+a BackSpace") && window.type(GLINTARY_MODULE) && window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput(std::string("module: ") + GLINTARY_MODULE)) << window.output();
+    ASSERT_TRUE(savePreset(window, dir.path("carried.json")));
+    EXPECT_EQ(savedValue(dir.path("carried.json"), "Gap"), 0.7f);
+
+    ASSERT_TRUE(window.key("ctrl+m ctrl+a BackSpace") && window.type(dir.path("text.so")) && window.key("Return"));
+    ASSERT_TRUE(window.waitForOutput("cannot load the new module, keeping the last one: ")) << window.output();
+    ASSERT_TRUE(window.waitFrames(2));
+    EXPECT_TRUE(window.rect("Palette", &r)) << "the running module went";
+    EXPECT_TRUE(window.rect("output", &r));
+
+    ASSERT_TRUE(window.drop(FX_TEST_PLUGIN, r.centreX(), r.centreY()));
+    ASSERT_TRUE(window.waitForOutput(std::string("module: ") + FX_TEST_PLUGIN)) << window.output();
+    ASSERT_TRUE(window.waitFrames(2));
+    EXPECT_TRUE(window.rect("Amount", &r)) << "the panel shows the dropped module's parameters";
+    EXPECT_FALSE(window.rect("Palette", &r));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
 
 // The Windows build's window under Wine: Esc with an unsaved value asks, a second Esc quits.
 // tests/windows/CMakeLists.txt runs it with GLINTARY_WINE and GLINTARY_LIVE_EXE; in the Linux test

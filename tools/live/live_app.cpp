@@ -60,7 +60,7 @@ void LiveApp::startSession() {
     clockTick_ = std::chrono::steady_clock::now();
     slots_[1].source.turnTestPicture();
     std::string first = modulePath(), error;
-    if (options_.watch && !watcher_.copyNow(&first, &error)) setStatus(error, true);
+    if (options_.watch && !watcher_->copyNow(&first, &error)) setStatus(error, true);
     loadModule(first, false);
     if (!options_.camera.empty())
         openCamera(options_.camera);
@@ -78,14 +78,14 @@ void LiveApp::startSession() {
 
 void LiveApp::runFrame() {
     glfwPollEvents();
-    for (const Drop& drop : drops_) openFile(drop.path, dropSlot(drop.x, drop.y));
+    for (const Drop& drop : drops_) drop.module ? openModule(drop.path) : openFile(drop.path, dropSlot(drop.x, drop.y));
     drops_.clear();
     std::string copy, error;
-    if (!watcher_.path().empty() && watcher_.poll(&copy, &error)) {
+    if (options_.watch && watcher_->poll(&copy, &error)) {
         if (copy.empty())
             setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
-        else
-            loadModule(copy, true);
+        else if (loadModule(copy, true) && plugin_->running())
+            setStatus("loaded the changed module " + watcher_->path() + " (as " + copy + ")", false);
     }
     for (InputSlot& slot : slots_) {
         const std::string inputError = slot.source.takeError();

@@ -59,7 +59,9 @@ struct InputSlot {
 class LiveApp {
 public:
     explicit LiveApp(const LiveOptions& options)
-        : options_(options), layout_(options.layoutFile), watcher_(options.watch ? modulePath() : "") {}
+        : options_(options),
+          layout_(options.layoutFile),
+          watcher_(std::make_unique<ModuleWatcher>(options.watch ? modulePath() : "")) {}
     int run();
 
 private:
@@ -77,12 +79,17 @@ private:
     // The module, the input and presets (live_session.cpp).
     std::string modulePath() const { return options_.plugin.empty() ? tools::defaultPluginPath() : options_.plugin; }
     void setStatus(const std::string& line, bool error);
-    void loadModule(const std::string& path, bool keepValues);
+    // True when the module at `path` replaced the one running (or none), which then runs unless
+    // the status line says why not; false when it cannot be loaded: the running one stays, and the
+    // status line (and, with none running, the panel) says why.
+    bool loadModule(const std::string& path, bool keepValues);
+    // Ctrl+M or a dropped module: loaded from a fresh copy, as --watch loads, values kept by name.
+    void openModule(const std::string& path);
     void openInput(const std::string& path, std::size_t slot = 0);
     void openCamera(const std::string& device);
     bool keepOrShowTestPicture(std::size_t slot, const std::string& error);
     void makeInputTexture(std::size_t slot);  // of the input's size, filled by uploadFrame()
-    // A drop or Ctrl+O: preset, or picture or video for the input slot.
+    // A drop or Ctrl+O: preset, module, or picture or video for the input slot.
     void openFile(const std::string& path, std::size_t slot = 0);
     // The module's input textures in slot order: A, B, then the test picture for any more.
     std::vector<FFGLTexture> inputRecords();
@@ -132,11 +139,12 @@ private:
     std::unique_ptr<WindowPlugin> plugin_;
     ParameterPanel panel_;
     LayoutRecorder layout_;
-    ModuleWatcher watcher_;
-    SavedValues saved_;                 // the values last loaded or saved, for the question at quitting
-    std::vector<std::string> unsaved_;  // the values that differ, named while the question is up
-    bool closeRequested_ = false;       // the window manager's close since the last frame
-    std::array<InputSlot, 2> slots_;    // A, and B for a mixer
+    std::unique_ptr<ModuleWatcher> watcher_;  // of the module opened last (watched under --watch), or of none
+    std::string moduleError_;                 // why no module could be loaded, for the panel
+    SavedValues saved_;                       // the values last loaded or saved, for the question at quitting
+    std::vector<std::string> unsaved_;        // the values that differ, named while the question is up
+    bool closeRequested_ = false;             // the window manager's close since the last frame
+    std::array<InputSlot, 2> slots_;          // A, and B for a mixer
     InputSlot& input() { return slots_[0]; }
     const InputSlot& input() const { return slots_[0]; }
     host::InputTexture restTexture_;  // the test picture, for inputs after B
@@ -154,9 +162,11 @@ private:
     double clockSeconds_ = 0.0;
     std::chrono::steady_clock::time_point clockTick_;
     float bpm_ = host::kDefaultBpm;
+    // A file to open at the start of the next frame: dropped, or confirmed in a prompt.
     struct Drop {
         std::string path;
-        double x, y;  // where in the window
+        double x, y;          // where in the window
+        bool module = false;  // from the module prompt: a module, whatever its name
     };
     std::vector<Drop> drops_;
     double cursorX_ = 0.0, cursorY_ = 0.0;  // the pointer's last position, also while dragging onto the window
@@ -169,7 +179,7 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
-    enum class Prompt { None, Open, Save, File, Quit } prompt_ = Prompt::None;
+    enum class Prompt { None, Open, Save, File, Module, Quit } prompt_ = Prompt::None;
     void openPrompt(Prompt kind, const std::string& path);  // shown from the next frame on
     uint32_t promptParameter_ = 0;                          // the file parameter a File prompt fills
     bool promptFresh_ = false, promptCancelled_ = false;

@@ -121,6 +121,8 @@ void LiveApp::handleKeys() {
                 openPrompt(Prompt::Open, input().source.path());
             else if (press.key == GLFW_KEY_S)
                 openPrompt(Prompt::Save, presetPathOffered());
+            else if (press.key == GLFW_KEY_M)
+                openPrompt(Prompt::Module, modulePath());
             continue;
         }
         switch (press.key) {

@@ -1,6 +1,6 @@
 // What the live window draws each frame: the parameter panel and the log beside the output view,
-// the toolbar above it, the status line, the prompts (open, save, the question at quitting), and the
-// help.
+// the toolbar above it, the status line, the prompts (open, save, module, the question at quitting),
+// and the help.
 #include "live_app_class.h"
 
 #include <imgui_stdlib.h>
@@ -113,6 +113,7 @@ void LiveApp::openPrompt(Prompt kind, const std::string& path) {
 std::string LiveApp::promptTitle() const {
     if (prompt_ == Prompt::Open) return "Open a picture, video or preset";
     if (prompt_ == Prompt::Save) return "Save the values as a preset";
+    if (prompt_ == Prompt::Module) return std::string("Open a module (") + host::kModuleSuffix + ")";
     if (prompt_ == Prompt::Quit) return "Quit without saving?";
     std::string title = "Choose a file";
     if (!plugin_ || promptParameter_ >= plugin_->table().size()) return title;
@@ -122,8 +123,10 @@ std::string LiveApp::promptTitle() const {
 }
 
 void LiveApp::confirmPrompt() {
-    if (prompt_ == Prompt::Open) {
-        openFile(promptPath_);
+    if (prompt_ == Prompt::Open || prompt_ == Prompt::Module) {
+        // Opened at the start of the next frame, as a drop off the view is (into input A): this
+        // frame's drawing still shows the textures of the input or module it replaces.
+        drops_.push_back(Drop{promptPath_, -1.0, -1.0, prompt_ == Prompt::Module});
     } else if (prompt_ == Prompt::Save) {
         savePreset(promptPath_);
     } else if (plugin_ && promptParameter_ < plugin_->table().size()) {
@@ -175,7 +178,7 @@ void LiveApp::drawPrompts() {
         ImGui::SetNextItemWidth(480);
         const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
         layout_.addLastItem("prompt/path");
-        const char* action = prompt_ == Prompt::Open ? "Open" : prompt_ == Prompt::Save ? "Save" : "Choose";
+        const char* action = prompt_ == Prompt::Save ? "Save" : prompt_ == Prompt::File ? "Choose" : "Open";
         const bool confirmed = ImGui::Button(action) || entered;
         layout_.addLastItem("prompt/confirm");
         ImGui::SameLine();
@@ -235,7 +238,7 @@ void LiveApp::drawFrame() {
     const float statusHeight = ImGui::GetFrameHeightWithSpacing();
     ImGui::BeginChild("panel", ImVec2(kPanelWidth, -statusHeight), true);
     if (plugin_) {
-        ImGui::TextUnformatted(std::filesystem::path(watcher_.path().empty() ? plugin_->path() : watcher_.path())
+        ImGui::TextUnformatted(std::filesystem::path(watcher_->path().empty() ? plugin_->path() : watcher_->path())
                                    .filename()
                                    .string()
                                    .c_str());
@@ -252,6 +255,14 @@ void LiveApp::drawFrame() {
         }
     } else {
         ImGui::TextWrapped("No module loaded.");
+        if (!moduleError_.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));  // the status line's error colour
+            ImGui::TextWrapped("%s", moduleError_.c_str());
+            ImGui::PopStyleColor();
+            layout_.addLastItem("module error");
+        }
+        if (ImGui::Button("Open a module...")) openPrompt(Prompt::Module, modulePath());
+        layout_.addLastItem("Open a module");
     }
     if (ImGui::CollapsingHeader("Log")) {
         for (const std::string& line : host::LogSink::lines()) ImGui::TextWrapped("%s", line.c_str());

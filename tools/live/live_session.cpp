@@ -28,7 +28,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
     std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
 }
 
-void LiveApp::loadModule(const std::string& path, bool keepValues) {
+bool LiveApp::loadModule(const std::string& path, bool keepValues) {
     std::string error;
     const bool checkContract =
 #ifndef NDEBUG
@@ -39,8 +39,9 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     std::unique_ptr<WindowPlugin> next =
         WindowPlugin::load(path, *context_, gl_, checkContract, options_.hostGlew, &error);
     if (!next) {
+        if (!plugin_) moduleError_ = error;
         setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
-        return;
+        return false;
     }
     // Values carry over by name (text for text parameters, numbers for the rest).
     std::vector<tools::Assignment> carried;
@@ -58,17 +59,34 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     }
     plugin_.reset();  // the old instance and module go before the new instance starts
     plugin_ = std::move(next);
+    moduleError_.clear();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
     plugin_->setWindowViewport(width, height);
     if (!plugin_->start(previewWidth_, previewHeight_, &error)) {
         setStatus(error, true);
-        return;
+        return true;
     }
     plugin_->apply(carried);
     haveOutput_ = false;
     saved_.rememberNew(plugin_->table(), plugin_->values());  // its new parameters, as they load
-    if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
+    return true;
+}
+
+void LiveApp::openModule(const std::string& path) {
+    // A fresh copy, as --watch loads one: the loader would hand back the image of a file already
+    // loaded (the running module, rebuilt since), and Windows would lock the file against a rebuild.
+    auto watcher = std::make_unique<ModuleWatcher>(path);
+    std::string copy, error;
+    if (!watcher->copyNow(&copy, &error)) {
+        if (!plugin_) moduleError_ = error;
+        setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
+        return;
+    }
+    if (!loadModule(copy, true)) return;  // the copy goes with its watcher
+    watcher_ = std::move(watcher);        // the last module's copies go: it is unloaded
+    options_.plugin = path;
+    if (plugin_->running()) setStatus("module: " + path, false);
 }
 
 void LiveApp::openInput(const std::string& path, std::size_t slot) {
@@ -184,8 +202,11 @@ std::string LiveApp::presetPathOffered() const {
 }
 
 void LiveApp::openFile(const std::string& path, std::size_t slot) {
-    if (tools::extensionOf(path) == "json")
+    const std::string extension = tools::extensionOf(path);
+    if (extension == "json")
         applyPreset(path);
+    else if (extension == "so" || extension == "dll")  // a module of the other system: the loader says why not
+        openModule(path);
     else
         openInput(path, slot);
 }
