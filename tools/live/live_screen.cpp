@@ -24,8 +24,10 @@ const char* const kHelp =
     "F          fullscreen\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
+    "Ctrl+M     open a module (or drop one onto the window)\n"
     "F1         this help\n"
-    "Esc, Ctrl+Q  quit\n"
+    "Esc        close the open list, menu, prompt, field or this help\n"
+    "Esc, Ctrl+Q  quit; with unsaved values asks first (again: quit)\n"
     "Double-click or right-click a control to reset it.\n"
     "Drop a preset, picture or video onto the window to open it;\n"
     "for a mixer, onto the right half of the output for input B.";
