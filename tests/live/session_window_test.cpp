@@ -82,7 +82,7 @@ TEST_P(LiveEscapeTest, ClosesWhatIsOpenThenQuits) {
     ASSERT_TRUE(c.open(window));
     Rect r;
     if (*c.shown != '\0') {
-        ASSERT_TRUE(window.waitForRect(c.shown, &r)) << "not opened";
+        ASSERT_TRUE(window.rect(c.shown, &r)) << "not opened";  // the input's two frames show it
     }
     ASSERT_TRUE(window.key("Escape")) << "Esc quit instead of closing it: " << window.output();
     EXPECT_FALSE(*c.shown != '\0' && window.rect(c.shown, &r)) << "still open";
