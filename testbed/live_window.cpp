@@ -70,6 +70,29 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return fields;
 }
 
+// The window titled `title` at or below `window`, that takes WM_DELETE_WINDOW; 0 when there is none.
+Window closableWindow(Display* display, Window window, const std::string& title, Atom deleteWindow) {
+    char* name = nullptr;
+    const bool titled = XFetchName(display, window, &name) != 0 && name != nullptr && title == name;
+    if (name != nullptr) XFree(name);
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (titled && XGetWMProtocols(display, window, &protocols, &count) != 0) {
+        const bool takesDelete = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+        XFree(protocols);
+        if (takesDelete) return window;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &n) != 0) {
+        for (unsigned int i = 0; i < n && found == 0; ++i)
+            found = closableWindow(display, children[i], title, deleteWindow);
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
+
 }  // namespace
 
 tools::Picture crop(const tools::Picture& screen, const Rect& r) {
@@ -254,10 +277,37 @@ bool LiveWindow::waitForOutput(const std::string& text) {
     return waitFor([&] { return output().find(text) != std::string::npos; });
 }
 
+bool LiveWindow::closeFromWindowManager(const std::string& title) {
+    Display* display = XOpenDisplay(display_.c_str());
+    if (display == nullptr) return false;
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    const Window window = closableWindow(display, DefaultRootWindow(display), title, deleteWindow);
+    if (window != 0) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window != 0 && settle();
+}
+
+int LiveWindow::waitForExit() {
+    waitFor([] { return false; });  // until the program ends, or kPatience
+    return ended() ? exitCode_ : -1;
+}
+
 int LiveWindow::close() {
-    // Esc again if the first press went to a text field that had just let go of the keyboard: the
-    // window has drawn two frames since, so it would have quit by now.
-    for (int attempt = 0; attempt < 3 && !ended(); ++attempt) key("Escape");
+    // Esc closes what is open first (a list, a prompt, a text field that has the keyboard), then asks
+    // when values are unsaved, then quits: each press is followed by two frames drawn, so the window
+    // shows what the press did (the question, say) before the next one.
+    for (int attempt = 0; attempt < 4 && !ended(); ++attempt) key("Escape");
     if (!ended()) {
         stop(&program_);
         return -1;

@@ -76,7 +76,14 @@ public:
     // Waits until the program's standard output holds `text`.
     bool waitForOutput(const std::string& text);
     std::string output() const;
-    // Presses Esc and waits for the program to end; its exit code (-1 when it crashed or hung).
+    // The window manager's close (WM_DELETE_WINDOW to the window titled `title`), as its close
+    // button sends it; returns as the other inputs do.
+    bool closeFromWindowManager(const std::string& title = "glintary live");
+    // Waits for the program to end without a word to it; its exit code (-1 when it crashed, or
+    // after kPatience).
+    int waitForExit();
+    // Presses Esc until the program ends (Esc closes what is open first, and asks before quitting
+    // with unsaved values); its exit code (-1 when it crashed or hung).
     int close();
     std::string display() const { return display_; }
 

@@ -30,13 +30,16 @@ tools::Picture turned(const tools::Picture& picture) {
 
 }  // namespace
 
+// Probed before the input that runs is closed, so that a file ffmpeg cannot read leaves it running.
 bool InputSource::openMoving(const std::string& path, const std::string& inputFormat, std::string* why) {
 #ifdef GLINTARY_TOOL_VIDEO
     tools::VideoInfo info;
     if (!tools::probeVideo(path, tools::FrameRate{25, 1}, &info, why, inputFormat)) return false;
+    close();
     path_ = path;
     width_ = info.width;
     height_ = info.height;
+    hasStill_ = false;
     stop_ = false;
     reader_ = std::thread(&InputSource::read, this, path, inputFormat, info.rate.valid() ? info.rate.value() : 25.0);
     return true;
@@ -48,43 +51,31 @@ bool InputSource::openMoving(const std::string& path, const std::string& inputFo
 }
 
 bool InputSource::open(const std::string& path, int testWidth, int testHeight, std::string* error) {
+    if (!path.empty() && tools::mediaKind(path) != tools::MediaKind::Picture) return openMoving(path, "", error);
+    tools::Picture picture;
+    if (path.empty()) {
+        picture = tools::makeTestPicture(testWidth, testHeight);
+        if (turned_) picture = turned(picture);
+    } else if (!tools::loadPicture(path, &picture, error)) {
+        return false;
+    }
     close();
-    path_.clear();
-    std::string why;
-    bool ok = true;
-    if (!path.empty() && tools::mediaKind(path) == tools::MediaKind::Picture) {
-        tools::Picture picture;
-        ok = tools::loadPicture(path, &picture, &why);
-        if (ok) {
-            still_ = std::move(picture);
-            path_ = path;
-        }
-    } else if (!path.empty()) {
-        if (openMoving(path, "", &why)) return true;
-        ok = false;
-    }
-    if (path_.empty()) {
-        still_ = tools::makeTestPicture(testWidth, testHeight);
-        if (turned_) still_ = turned(still_);
-    }
+    still_ = std::move(picture);
+    path_ = path;
     width_ = still_.width;
     height_ = still_.height;
     hasStill_ = true;
-    if (!ok) *error = why + " (showing the test picture)";
-    return ok;
+    return true;
 }
 
-bool InputSource::openCamera(const std::string& device, int testWidth, int testHeight, std::string* error) {
-    close();
-    path_.clear();
+bool InputSource::openCamera(const std::string& device, std::string* error) {
     std::string why;
 #ifdef __linux__
     if (openMoving(device, "v4l2", &why)) return true;
 #else
     why = "cameras are read only on Linux";
 #endif
-    open("", testWidth, testHeight, error);
-    *error = "no camera at '" + device + "': " + why + " (showing the test picture)";
+    *error = "no camera at '" + device + "': " + why;
     return false;
 }
 

@@ -1,7 +1,8 @@
 // What the window feeds the plugin: the built-in test picture, a PNG or JPEG, or a video or image
 // sequence that loops. Video is decoded by ffmpeg (as `render` decodes it) on a reader thread that
 // keeps a small queue, paced at the video's own rate, so decoding never blocks the window. An input
-// that cannot be read, or no camera, leaves the test picture and a one-line reason for the status bar.
+// that cannot be read, or no camera, leaves the source as it was (a show goes on with the picture it
+// has) and gives a one-line reason for the status bar.
 #pragma once
 
 #include <atomic>
@@ -26,11 +27,14 @@ public:
     // input that differs from the first.
     void turnTestPicture() { turned_ = true; }
     // Opens `path` ("" for the test picture of testWidth x testHeight). False and *error when it
-    // cannot be read; the source then holds the test picture.
+    // cannot be read; the source then goes on with what it had (nothing before the first open).
     bool open(const std::string& path, int testWidth, int testHeight, std::string* error);
     // A camera (a video4linux device on Linux, through ffmpeg); it is not looped and not paced.
-    bool openCamera(const std::string& device, int testWidth, int testHeight, std::string* error);
+    // False and *error as for open().
+    bool openCamera(const std::string& device, std::string* error);
     void close();
+    // Something was opened: a picture, a video, a camera or the test picture.
+    bool holdsInput() const { return width_ > 0; }
 
     // The newest frame since the last call, if there is one.
     bool take(tools::Picture* frame);

@@ -52,6 +52,7 @@ bool LiveApp::openWindow() {
     glfwSetKeyCallback(window_, &LiveApp::onKey);  // before ImGui's backend, which chains to them
     glfwSetMouseButtonCallback(window_, &LiveApp::onMouseButton);
     glfwSetCursorPosCallback(window_, &LiveApp::onCursor);  // also where a drag onto the window is
+    glfwSetWindowCloseCallback(window_, &LiveApp::onClose);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -70,7 +71,7 @@ void LiveApp::startSession() {
     clockTick_ = std::chrono::steady_clock::now();
     slots_[1].source.turnTestPicture();
     std::string first = modulePath(), error;
-    if (options_.watch && !watcher_.copyNow(&first, &error)) setStatus(error, true);
+    if (options_.watch && !watcher_->copyNow(&first, &error)) setStatus(error, true);
     loadModule(first, false);
     if (!options_.camera.empty())
         openCamera(options_.camera);
@@ -89,14 +90,14 @@ void LiveApp::startSession() {
 
 void LiveApp::runFrame() {
     glfwPollEvents();
-    for (const Drop& drop : drops_) openFile(drop.path, dropSlot(drop.x, drop.y));
+    for (const Drop& drop : drops_) drop.module ? openModule(drop.path) : openFile(drop.path, dropSlot(drop.x, drop.y));
     drops_.clear();
     std::string copy, error;
-    if (!watcher_.path().empty() && watcher_.poll(&copy, &error)) {
+    if (options_.watch && watcher_->poll(&copy, &error)) {
         if (copy.empty())
             setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
-        else
-            loadModule(copy, true);
+        else if (loadModule(copy, true) && plugin_->running())
+            setStatus("loaded the changed module " + watcher_->path() + " (as " + copy + ")", false);
     }
     for (InputSlot& slot : slots_) {
         const std::string inputError = slot.source.takeError();

@@ -30,6 +30,7 @@
 #include "parameter_panel.h"
 #include "preset_browser.h"
 #include "session_file.h"
+#include "saved_values.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "audio_feed.h"
@@ -72,7 +73,7 @@ public:
         : options_(options),
           session_(readSession(&options_)),
           layout_(options.layoutFile),
-          watcher_(options.watch ? modulePath() : "") {}
+          watcher_(std::make_unique<ModuleWatcher>(options.watch ? modulePath() : "")) {}
     int run();
 
 private:
@@ -90,11 +91,17 @@ private:
     // The module, the input and presets (live_session.cpp).
     std::string modulePath() const { return options_.plugin.empty() ? tools::defaultPluginPath() : options_.plugin; }
     void setStatus(const std::string& line, bool error);
-    void loadModule(const std::string& path, bool keepValues);
+    // True when the module at `path` replaced the one running (or none), which then runs unless
+    // the status line says why not; false when it cannot be loaded: the running one stays, and the
+    // status line (and, with none running, the panel) says why.
+    bool loadModule(const std::string& path, bool keepValues);
+    // Ctrl+M or a dropped module: loaded from a fresh copy, as --watch loads, values kept by name.
+    void openModule(const std::string& path);
     void openInput(const std::string& path, std::size_t slot = 0);
     void openCamera(const std::string& device);
+    bool keepOrShowTestPicture(std::size_t slot, const std::string& error);
     void makeInputTexture(std::size_t slot);  // of the input's size, filled by uploadFrame()
-    // A drop or Ctrl+O: preset, or picture or video for the input slot.
+    // A drop or Ctrl+O: preset, module, or picture or video for the input slot.
     void openFile(const std::string& path, std::size_t slot = 0);
     // The module's input textures in slot order: A, B, then the test picture for any more.
     std::vector<FFGLTexture> inputRecords();
@@ -102,6 +109,7 @@ private:
     std::size_t dropSlot(double x, double y) const;
     void applyPreset(const std::string& path);
     void savePreset(const std::string& path);
+    std::string presetPathOffered() const;  // where Ctrl+S offers to save
     void uploadFrame();
     void restartInstance();
     // Sessions (live_session.cpp): --session's file is read before the module and inputs open, its
@@ -122,12 +130,18 @@ private:
     // Keys, mouse and drops (live_keys.cpp).
     void handleKeys();
     void holdTappedKeys(bool hold);
+    // Esc: closes the open prompt, list, menu, text field or help, else asks to quit.
+    void escape();
+    // Esc, Ctrl+Q or the window manager's close: quits, unless values are unsaved, which it asks about
+    // first; asked again while the question is up, it quits.
+    void requestQuit();
     void toggleFullscreen();
     // The window's content: panel, view, toolbar, status line, prompts and help (live_screen.cpp).
     void drawFrame();
     void drawToolbar();
     void drawInputsAndTempo();
     void drawPrompts();
+    void drawQuitQuestion();
     std::string promptTitle() const;
     void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
@@ -139,6 +153,7 @@ private:
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursor(GLFWwindow* window, double x, double y);
+    static void onClose(GLFWwindow* window);
 
     LiveOptions options_;
     GLFWwindow* window_ = nullptr;
@@ -149,8 +164,12 @@ private:
     PresetBrowser presets_;
     SessionAtStart session_;  // until restoreSession() has used it
     LayoutRecorder layout_;
-    ModuleWatcher watcher_;
-    std::array<InputSlot, 2> slots_;  // A, and B for a mixer
+    std::unique_ptr<ModuleWatcher> watcher_;  // of the module opened last (watched under --watch), or of none
+    std::string moduleError_;                 // why no module could be loaded, for the panel
+    SavedValues saved_;                       // the values last loaded or saved, for the question at quitting
+    std::vector<std::string> unsaved_;        // the values that differ, named while the question is up
+    bool closeRequested_ = false;             // the window manager's close since the last frame
+    std::array<InputSlot, 2> slots_;          // A, and B for a mixer
     InputSlot& input() { return slots_[0]; }
     const InputSlot& input() const { return slots_[0]; }
     host::InputTexture restTexture_;  // the test picture, for inputs after B
@@ -168,9 +187,11 @@ private:
     double clockSeconds_ = 0.0;
     std::chrono::steady_clock::time_point clockTick_;
     float bpm_ = host::kDefaultBpm;
+    // A file to open at the start of the next frame: dropped, or confirmed in a prompt.
     struct Drop {
         std::string path;
-        double x, y;  // where in the window
+        double x, y;          // where in the window
+        bool module = false;  // from the module prompt: a module, whatever its name
     };
     std::vector<Drop> drops_;
     double cursorX_ = 0.0, cursorY_ = 0.0;  // the pointer's last position, also while dragging onto the window
@@ -183,8 +204,9 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
-    enum class Prompt { None, Open, Save, File, Session } prompt_ = Prompt::None;
-    uint32_t promptParameter_ = 0;  // the file parameter a File prompt fills
+    enum class Prompt { None, Open, Save, File, Session, Module, Quit } prompt_ = Prompt::None;
+    void openPrompt(Prompt kind, const std::string& path);  // shown from the next frame on
+    uint32_t promptParameter_ = 0;                          // the file parameter a File prompt fills
     bool promptFresh_ = false, promptCancelled_ = false;
     std::string promptPath_;
     double pluginMs_ = 0.0;

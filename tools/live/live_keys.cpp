@@ -2,7 +2,7 @@
 // frame's handling of it.
 #include "live_app_class.h"
 
-#include <filesystem>
+#include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a list or menu the window has open
 
 namespace live {
 
@@ -27,6 +27,12 @@ std::size_t LiveApp::dropSlot(double x, double y) const {
 
 void LiveApp::onKey(GLFWwindow* window, int key, int, int action, int mods) {
     if (action == GLFW_PRESS) static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods});
+}
+
+// Closing the window (the window manager's close) goes the way Esc does: it asks about unsaved values.
+void LiveApp::onClose(GLFWwindow* window) {
+    glfwSetWindowShouldClose(window, GLFW_FALSE);
+    static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->closeRequested_ = true;
 }
 
 void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
@@ -67,35 +73,61 @@ void LiveApp::holdTappedKeys(bool hold) {
     }
 }
 
+void LiveApp::requestQuit() {
+    if (prompt_ == Prompt::Quit || !plugin_) {
+        quit_ = true;
+        return;
+    }
+    unsaved_ = saved_.changed(plugin_->table(), plugin_->values());
+    if (unsaved_.empty())
+        quit_ = true;
+    else
+        openPrompt(Prompt::Quit, "");
+}
+
+// What is open closes first, the innermost first; the state is the last frame's, as the window
+// drew it.
+void LiveApp::escape() {
+    if (prompt_ == Prompt::Quit) {
+        requestQuit();  // a second Esc confirms
+    } else if (prompt_ != Prompt::None) {
+        promptCancelled_ = true;
+    } else if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) {
+        ImGui::ClosePopupToLevel(0, true);  // a combo's list or a context menu
+    } else if (textFieldHasKeyboard()) {
+        // The field takes the press itself this frame: it lets go and gives back its text.
+    } else if (showHelp_) {
+        showHelp_ = false;
+    } else {
+        requestQuit();
+    }
+}
+
 void LiveApp::handleKeys() {
     std::vector<KeyPress> keys;
     keys.swap(keys_);
-    if (prompt_ != Prompt::None) {  // the prompt has the keyboard; Esc cancels it
-        for (const KeyPress& press : keys) promptCancelled_ = promptCancelled_ || press.key == GLFW_KEY_ESCAPE;
-        return;
-    }
+    if (closeRequested_) requestQuit();
+    closeRequested_ = false;
     for (const KeyPress& press : keys) {
         const bool ctrl = (press.mods & GLFW_MOD_CONTROL) != 0;
-        if (ctrl && press.key == GLFW_KEY_Q) quit_ = true;
-        if (textFieldHasKeyboard()) continue;  // no shortcut while typing
+        if (press.key == GLFW_KEY_ESCAPE) {
+            escape();
+            continue;
+        }
+        if (ctrl && press.key == GLFW_KEY_Q && (prompt_ == Prompt::None || prompt_ == Prompt::Quit)) requestQuit();
+        if (prompt_ != Prompt::None || textFieldHasKeyboard()) continue;  // no shortcut while a prompt or field types
         if (ctrl) {
-            if (press.key == GLFW_KEY_O) {
-                prompt_ = Prompt::Open;
-                promptFresh_ = true;
-                promptPath_ = input().source.path();
-            } else if (press.key == GLFW_KEY_S && (press.mods & GLFW_MOD_SHIFT) != 0) {
+            if (press.key == GLFW_KEY_O)
+                openPrompt(Prompt::Open, input().source.path());
+            else if (press.key == GLFW_KEY_S && (press.mods & GLFW_MOD_SHIFT) != 0)
                 saveSessionOrAsk();
-            } else if (press.key == GLFW_KEY_S) {
-                prompt_ = Prompt::Save;
-                promptFresh_ = true;
-                promptPath_ = options_.preset.empty()
-                                  ? (std::filesystem::path(options_.outputDir) / "glintary-live-preset.json").string()
-                                  : options_.preset;
-            }
+            else if (press.key == GLFW_KEY_S)
+                openPrompt(Prompt::Save, presetPathOffered());
+            else if (press.key == GLFW_KEY_M)
+                openPrompt(Prompt::Module, modulePath());
             continue;
         }
         switch (press.key) {
-        case GLFW_KEY_ESCAPE: quit_ = true; break;
         case GLFW_KEY_F1: showHelp_ = !showHelp_; break;
         case GLFW_KEY_SPACE: paused_ = !paused_; break;
         case GLFW_KEY_PERIOD: stepOnce_ = true; break;

@@ -1,5 +1,6 @@
 // What the live window draws each frame: the parameter panel and the log beside the output view,
-// the toolbar above it, the status line, the open and save prompts, and the help.
+// the toolbar above it, the status line, the prompts (open, save, module, the question at quitting),
+// and the help.
 #include "live_app_class.h"
 
 #include <imgui_stdlib.h>
@@ -24,8 +25,10 @@ const char* const kHelp =
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
     "Ctrl+Shift+S  save the session (--session's file)\n"
+    "Ctrl+M     open a module (or drop one onto the window)\n"
     "F1         this help\n"
-    "Esc, Ctrl+Q  quit\n"
+    "Esc        close the open list, menu, prompt, field or this help\n"
+    "Esc, Ctrl+Q  quit; with unsaved values asks first (again: quit)\n"
     "Double-click or right-click a control to reset it.\n"
     "Drop a preset, picture or video onto the window to open it;\n"
     "for a mixer, onto the right half of the output for input B.";
@@ -104,10 +107,18 @@ void LiveApp::drawInputsAndTempo() {
     }
 }
 
+void LiveApp::openPrompt(Prompt kind, const std::string& path) {
+    prompt_ = kind;
+    promptFresh_ = true;
+    promptPath_ = path;
+}
+
 std::string LiveApp::promptTitle() const {
     if (prompt_ == Prompt::Open) return "Open a picture, video or preset";
     if (prompt_ == Prompt::Save) return "Save the values as a preset";
     if (prompt_ == Prompt::Session) return "Save the session";
+    if (prompt_ == Prompt::Module) return std::string("Open a module (") + host::kModuleSuffix + ")";
+    if (prompt_ == Prompt::Quit) return "Quit without saving?";
     std::string title = "Choose a file";
     if (!plugin_ || promptParameter_ >= plugin_->table().size()) return title;
     title += " for " + shownName(plugin_->table()[promptParameter_]);
@@ -116,8 +127,10 @@ std::string LiveApp::promptTitle() const {
 }
 
 void LiveApp::confirmPrompt() {
-    if (prompt_ == Prompt::Open) {
-        openFile(promptPath_);
+    if (prompt_ == Prompt::Open || prompt_ == Prompt::Module) {
+        // Opened at the start of the next frame, as a drop off the view is (into input A): this
+        // frame's drawing still shows the textures of the input or module it replaces.
+        drops_.push_back(Drop{promptPath_, -1.0, -1.0, prompt_ == Prompt::Module});
     } else if (prompt_ == Prompt::Save) {
         savePreset(promptPath_);
     } else if (prompt_ == Prompt::Session) {
@@ -128,20 +141,52 @@ void LiveApp::confirmPrompt() {
     }
 }
 
+// Values differ from those last loaded or saved: quit anyway (a second Esc or Ctrl+Q), save them
+// first, or go on.
+void LiveApp::drawQuitQuestion() {
+    std::string names;
+    for (std::size_t i = 0; i < unsaved_.size() && i < 6; ++i) names += (i ? ", " : "") + unsaved_[i];
+    if (unsaved_.size() > 6) names += " and " + std::to_string(unsaved_.size() - 6) + " more";
+    const char* since = options_.preset.empty() ? "since the start" : "since the preset was last loaded or saved";
+    ImGui::Text("Changed %s: %s.", since, names.c_str());
+    layout_.addLastItem("quit/question");
+    ImGui::TextUnformatted("Esc or Ctrl+Q again quits without saving them.");
+    const bool quit = ImGui::Button("Quit");
+    layout_.addLastItem("quit/confirm");
+    ImGui::SameLine();
+    const bool save = ImGui::Button("Save a preset...");
+    layout_.addLastItem("quit/save");
+    ImGui::SameLine();
+    const bool stay = ImGui::Button("Keep running");
+    layout_.addLastItem("quit/cancel");
+    if (quit) quit_ = true;
+    if (save) openPrompt(Prompt::Save, presetPathOffered());
+    if (quit || save || stay) {
+        if (!save) prompt_ = Prompt::None;
+        ImGui::CloseCurrentPopup();
+    }
+}
+
 void LiveApp::drawPrompts() {
     if (prompt_ == Prompt::None) return;
     const std::string title = promptTitle();
     if (promptFresh_) ImGui::OpenPopup(title.c_str());
     bool open = true;
-    if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+    if (prompt_ == Prompt::Quit) {
+        if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
+            promptFresh_ = false;
+            drawQuitQuestion();
+            ImGui::EndPopup();
+        }
+    } else if (ImGui::BeginPopupModal(title.c_str(), &open, ImGuiWindowFlags_AlwaysAutoResize)) {
         if (promptFresh_) ImGui::SetKeyboardFocusHere();
         promptFresh_ = false;
         ImGui::SetNextItemWidth(480);
         const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
         layout_.addLastItem("prompt/path");
-        const char* action = prompt_ == Prompt::Open                                 ? "Open"
-                             : prompt_ == Prompt::Save || prompt_ == Prompt::Session ? "Save"
-                                                                                     : "Choose";
+        const char* action = prompt_ == Prompt::Save || prompt_ == Prompt::Session ? "Save"
+                             : prompt_ == Prompt::File                               ? "Choose"
+                                                                                     : "Open";
         const bool confirmed = ImGui::Button(action) || entered;
         layout_.addLastItem("prompt/confirm");
         ImGui::SameLine();
@@ -209,7 +254,7 @@ void LiveApp::drawFrame() {
     const float statusHeight = ImGui::GetFrameHeightWithSpacing();
     ImGui::BeginChild("panel", ImVec2(kPanelWidth, -statusHeight), true);
     if (plugin_) {
-        ImGui::TextUnformatted(std::filesystem::path(watcher_.path().empty() ? plugin_->path() : watcher_.path())
+        ImGui::TextUnformatted(std::filesystem::path(watcher_->path().empty() ? plugin_->path() : watcher_->path())
                                    .filename()
                                    .string()
                                    .c_str());
@@ -227,6 +272,14 @@ void LiveApp::drawFrame() {
         }
     } else {
         ImGui::TextWrapped("No module loaded.");
+        if (!moduleError_.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));  // the status line's error colour
+            ImGui::TextWrapped("%s", moduleError_.c_str());
+            ImGui::PopStyleColor();
+            layout_.addLastItem("module error");
+        }
+        if (ImGui::Button("Open a module...")) openPrompt(Prompt::Module, modulePath());
+        layout_.addLastItem("Open a module");
     }
     if (ImGui::CollapsingHeader("Log")) {
         for (const std::string& line : host::LogSink::lines()) ImGui::TextWrapped("%s", line.c_str());

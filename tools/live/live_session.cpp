@@ -49,7 +49,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
     std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
 }
 
-void LiveApp::loadModule(const std::string& path, bool keepValues) {
+bool LiveApp::loadModule(const std::string& path, bool keepValues) {
     std::string error;
     const bool checkContract =
 #ifndef NDEBUG
@@ -60,8 +60,9 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     std::unique_ptr<WindowPlugin> next =
         WindowPlugin::load(path, *context_, gl_, checkContract, options_.hostGlew, &error);
     if (!next) {
+        if (!plugin_) moduleError_ = error;
         setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
-        return;
+        return false;
     }
     // Values carry over by name (text for text parameters, numbers for the rest).
     std::vector<tools::Assignment> carried;
@@ -80,39 +81,75 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     presets_.forgetLooks();  // the slots hold the old module's parameter indices
     plugin_.reset();         // the old instance and module go before the new instance starts
     plugin_ = std::move(next);
+    moduleError_.clear();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
     plugin_->setWindowViewport(width, height);
     if (!plugin_->start(previewWidth_, previewHeight_, &error)) {
         setStatus(error, true);
-        return;
+        return true;
     }
     plugin_->apply(carried);
     haveOutput_ = false;
-    if (keepValues) setStatus("loaded the changed module " + watcher_.path() + " (as " + path + ")", false);
+    saved_.rememberNew(plugin_->table(), plugin_->values());  // its new parameters, as they load
+    return true;
+}
+
+void LiveApp::openModule(const std::string& path) {
+    // A fresh copy, as --watch loads one: the loader would hand back the image of a file already
+    // loaded (the running module, rebuilt since), and Windows would lock the file against a rebuild.
+    auto watcher = std::make_unique<ModuleWatcher>(path);
+    std::string copy, error;
+    if (!watcher->copyNow(&copy, &error)) {
+        if (!plugin_) moduleError_ = error;
+        setStatus(plugin_ ? "cannot load the new module, keeping the last one: " + error : error, true);
+        return;
+    }
+    if (!loadModule(copy, true)) return;  // the copy goes with its watcher
+    watcher_ = std::move(watcher);        // the last module's copies go: it is unloaded
+    options_.plugin = path;
+    if (plugin_->running()) setStatus("module: " + path, false);
 }
 
 void LiveApp::openInput(const std::string& path, std::size_t slot) {
+    InputSource& source = slots_[slot].source;
     std::string error;
-    if (!slots_[slot].source.open(path, previewWidth_, previewHeight_, &error))
-        setStatus(error, true);
-    else if (!path.empty())
-        setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
+    if (source.open(path, previewWidth_, previewHeight_, &error)) {
+        if (!path.empty()) setStatus((slot == 0 ? "input: " : "input B: ") + path, false);
+    } else if (!keepOrShowTestPicture(slot, error)) {
+        return;
+    }
     makeInputTexture(slot);
 #ifdef GLINTARY_TOOL_VIDEO
     // Without --audio or --audio-in, FFT buffers hear input A's own audio (a picture: silence).
+    const std::string& opened = source.path();
     if (slot == 0 && options_.audio.empty() && !options_.audioIn)
-        audio_.useFile(!path.empty() && tools::mediaKind(path) == tools::MediaKind::Video ? path : "");
+        audio_.useFile(!opened.empty() && tools::mediaKind(opened) == tools::MediaKind::Video ? opened : "");
 #endif
 }
 
 void LiveApp::openCamera(const std::string& device) {
     std::string error;
-    if (!input().source.openCamera(device, previewWidth_, previewHeight_, &error))
-        setStatus(error, true);
-    else
+    if (input().source.openCamera(device, &error))
         setStatus("camera: " + device, false);
+    else if (!keepOrShowTestPicture(0, error))
+        return;
     makeInputTexture(0);
+}
+
+// An input that cannot be opened leaves the one shown; at start, with none yet, the test picture
+// stands in. True when the slot now holds the test picture (a new texture is needed).
+bool LiveApp::keepOrShowTestPicture(std::size_t slot, const std::string& error) {
+    InputSource& source = slots_[slot].source;
+    if (source.holdsInput()) {
+        const std::string& shown = source.path();
+        setStatus(error + " (keeping " + (shown.empty() ? "the test picture" : "'" + shown + "'") + ")", true);
+        return false;
+    }
+    std::string ignored;
+    source.open("", previewWidth_, previewHeight_, &ignored);
+    setStatus(error + " (showing the test picture)", true);
+    return true;
 }
 
 void LiveApp::makeInputTexture(std::size_t slot) {
@@ -164,13 +201,16 @@ void LiveApp::applyPreset(const std::string& path) {
     }
     plugin_->apply(assignments);
     options_.preset = path;
+    saved_.remember(plugin_->table(), plugin_->values());
     setStatus("preset applied: " + path, false);
 }
 
 void LiveApp::savePreset(const std::string& path) {
     if (!plugin_) return;
     std::string error;
-    if (tools::savePreset(path, plugin_->table(), plugin_->values(), &error)) {
+    const std::vector<tools::Assignment> values = plugin_->values();
+    if (tools::savePreset(path, plugin_->table(), values, &error)) {
+        saved_.remember(plugin_->table(), values);
         options_.preset = path;
         presets_.rescan();  // a preset saved into the user's folder shows in the browser
         setStatus("preset saved: " + path, false);
@@ -179,9 +219,17 @@ void LiveApp::savePreset(const std::string& path) {
     }
 }
 
+std::string LiveApp::presetPathOffered() const {
+    return options_.preset.empty() ? (std::filesystem::path(options_.outputDir) / "glintary-live-preset.json").string()
+                                   : options_.preset;
+}
+
 void LiveApp::openFile(const std::string& path, std::size_t slot) {
-    if (tools::extensionOf(path) == "json")
+    const std::string extension = tools::extensionOf(path);
+    if (extension == "json")
         applyPreset(path);
+    else if (extension == "so" || extension == "dll")  // a module of the other system: the loader says why not
+        openModule(path);
     else
         openInput(path, slot);
 }
@@ -270,9 +318,7 @@ void LiveApp::saveSessionOrAsk() {
         saveSession(options_.session);
         return;
     }
-    prompt_ = Prompt::Session;
-    promptFresh_ = true;
-    promptPath_ = (std::filesystem::path(options_.outputDir) / "glintary-live-session.json").string();
+    openPrompt(Prompt::Session, (std::filesystem::path(options_.outputDir) / "glintary-live-session.json").string());
 }
 
 void LiveApp::saveSession(const std::string& path) {
