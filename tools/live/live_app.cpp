@@ -73,6 +73,8 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
+    history_.reset(undoState());  // what the window starts with, --preset included, is no step
+    changePending_ = false;
 }
 
 void LiveApp::runFrame() {
@@ -106,6 +108,7 @@ void LiveApp::runFrame() {
     layout_.beginFrame(x, y);
     handleKeys();
     drawFrame();
+    recordCompletedChange();
     doubleClicked_ = false;
     ImGui::Render();
     // The plugin renders after the panel has handled this frame's input, so a changed value

@@ -33,7 +33,7 @@ void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
     LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
     const double now = glfwGetTime();
-    if (now - app->lastPress_ < 0.4) {
+    if (now - app->lastPress_ < kDoubleClickSeconds) {
         app->doubleClicked_ = true;
         app->lastPress_ = -1.0;  // a third press starts over
     } else {
@@ -89,6 +89,8 @@ void LiveApp::handleKeys() {
                 promptPath_ = options_.preset.empty()
                                   ? (std::filesystem::path(options_.outputDir) / "glintary-live-preset.json").string()
                                   : options_.preset;
+            } else if (press.key == GLFW_KEY_Z) {
+                stepHistory((press.mods & GLFW_MOD_SHIFT) != 0);  // Ctrl+Shift+Z redoes
             }
             continue;
         }

@@ -23,6 +23,8 @@ const char* const kHelp =
     "F          fullscreen\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
+    "Ctrl+Z     undo a change, a reset, a preset or a module swap\n"
+    "Ctrl+Shift+Z  redo\n"
     "F1         this help\n"
     "Esc, Ctrl+Q  quit\n"
     "Double-click or right-click a control to reset it.\n"
@@ -120,6 +122,7 @@ void LiveApp::confirmPrompt() {
         savePreset(promptPath_);
     } else if (plugin_ && promptParameter_ < plugin_->table().size()) {
         plugin_->setText(promptParameter_, promptPath_);
+        changePending_ = true;
         setStatus(shownName(plugin_->table()[promptParameter_]) + ": " + promptPath_, false);
     }
 }
@@ -149,6 +152,19 @@ void LiveApp::drawPrompts() {
         ImGui::EndPopup();
     }
     if (!open) prompt_ = Prompt::None;
+}
+
+void LiveApp::drawUndoButtons() {
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!canUndo());
+    if (ImGui::Button("Undo")) stepHistory(false);
+    ImGui::EndDisabled();
+    layout_.addLastItem("Undo");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!history_.canRedo());
+    if (ImGui::Button("Redo")) stepHistory(true);
+    ImGui::EndDisabled();
+    layout_.addLastItem("Redo");
 }
 
 void LiveApp::drawStatus() {
@@ -199,10 +215,15 @@ void LiveApp::drawFrame() {
                                    .filename()
                                    .string()
                                    .c_str());
-        if (ImGui::Button("Reset all")) panel_.resetAll(*plugin_);
+        if (ImGui::Button("Reset all")) {
+            finishChange();
+            panel_.resetAll(*plugin_);
+            recordStep("Reset all");
+        }
         layout_.addLastItem("Reset all");
+        drawUndoButtons();
         ImGui::PushItemWidth(-150);
-        panel_.draw(*plugin_, layout_, doubleClicked_);
+        if (panel_.draw(*plugin_, layout_, doubleClicked_)) changePending_ = true;
         ImGui::PopItemWidth();
         if (const std::optional<uint32_t> index = panel_.takeFileRequest()) {
             prompt_ = Prompt::File;

@@ -3,6 +3,7 @@
 #include "live_app_class.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "media/media_kind.h"
@@ -28,6 +29,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
 }
 
 void LiveApp::loadModule(const std::string& path, bool keepValues) {
+    finishChange();  // a change to the old module's values is a step of its own
     std::string error;
     const bool checkContract =
 #ifndef NDEBUG
@@ -57,6 +59,7 @@ void LiveApp::loadModule(const std::string& path, bool keepValues) {
     }
     plugin_.reset();  // the old instance and module go before the new instance starts
     plugin_ = std::move(next);
+    changePending_ = true;  // the swap is one step, with the values carried over
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
     plugin_->setWindowViewport(width, height);
@@ -139,7 +142,9 @@ void LiveApp::applyPreset(const std::string& path) {
         setStatus(error, true);
         return;
     }
+    finishChange();
     plugin_->apply(assignments);
+    recordStep("preset " + std::filesystem::path(path).filename().string());
     options_.preset = path;
     setStatus("preset applied: " + path, false);
 }
