@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,14 +46,20 @@ public:
         return json.is_object() ? json.value("parameters", nlohmann::json::object()) : nlohmann::json::object();
     }
 
-    // Presses the left button over the slider a third of the way along and drags it `dx` pixels.
+    // Presses the left button over the slider a third of the way along and drags it `dx` pixels
+    // as a person does: in small moves, each drawn, for over a second (longer than a double-click
+    // takes), so that the drag spans many frames of changing values.
     void drag(const std::string& label, int dx) {
         Rect r;
         ASSERT_TRUE(window.rect(label, &r));
-        const std::string x = std::to_string(r.x + r.w / 3), y = std::to_string(r.centreY());
-        ASSERT_TRUE(window.xdotool("mousemove " + x + " " + y));
+        const int x = r.x + r.w / 3;
+        const std::string y = std::to_string(r.centreY());
+        ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(x) + " " + y));
         ASSERT_TRUE(window.xdotool("mousedown 1"));
-        ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(r.x + r.w / 3 + dx) + " " + y));
+        constexpr int kMoves = 8;
+        const auto pressed = std::chrono::steady_clock::now();
+        for (int k = 1; k <= kMoves || std::chrono::steady_clock::now() - pressed < std::chrono::seconds(1); ++k)
+            ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(x + dx * std::min(k, kMoves) / kMoves) + " " + y));
         ASSERT_TRUE(window.xdotool("mouseup 1"));
     }
 

@@ -55,14 +55,14 @@ void LiveApp::recordStep(const std::string& what) {
     std::string name = what;
     if (now.module != last.module) {
         if (name.empty())
-            name = "module " + std::filesystem::path(watcher_.path().empty() ? now.module : watcher_.path())
-                                   .filename()
-                                   .string();
+            name = "module " +
+                   std::filesystem::path(watcher_.path().empty() ? now.module : watcher_.path()).filename().string();
     } else {
         std::vector<std::string> changed;
         const std::vector<tools::Parameter>& table = plugin_->table();
         for (std::size_t i = 0; i < now.values.size() && i < last.values.size() && i < table.size(); ++i)
-            if (userOwned(table[i]) && !sameValue(now.values[i], last.values[i])) changed.push_back(shownName(table[i]));
+            if (userOwned(table[i]) && !sameValue(now.values[i], last.values[i]))
+                changed.push_back(shownName(table[i]));
         if (changed.empty()) return;
         if (name.empty()) name = joinNames(changed);
     }
