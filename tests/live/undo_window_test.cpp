@@ -1,6 +1,7 @@
 // Undo and redo in glintary-live under Xvfb, driven as a person does (xdotool, drops): after a
 // drag, a double-click reset, a dropped preset and a module swap under --watch, every value comes
-// back exactly, read back from presets the window saves (Ctrl+S).
+// back exactly, read back from presets the window saves (Ctrl+S); values the module sets itself
+// are left to it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -182,6 +183,25 @@ TEST(UndoWindowTest, UndoOfAModuleSwapBringsThePreviousModuleAndItsValuesBack) {
     EXPECT_EQ(w.values(), swapped);
     EXPECT_EQ(w.window.close(), 0) << w.window.output();
     EXPECT_NE(w.window.output().find("undo: module module.so"), std::string::npos) << w.window.output();
+}
+
+// "Frames" is counted by the module itself every frame: undo takes back the user's Mode and leaves
+// the count where the module has it, never sending an old count back.
+TEST(UndoWindowTest, UndoLeavesTheValuesTheModuleSetsItself) {
+    tool_test::TempDir dir;
+    UndoWindow w({"--plugin", HOST_TEST_CHANGING}, dir);
+    ASSERT_TRUE(w.window.started()) << w.window.output();
+    ASSERT_TRUE(w.window.key("space"));  // paused: the count stands but for single steps
+    ASSERT_TRUE(w.window.click("Mode") && w.window.click("Mode/Wild"));
+    ASSERT_TRUE(w.window.key("period"));
+    const nlohmann::json wild = w.values();
+    ASSERT_EQ(wild.value("Mode", ""), "Wild");
+    ASSERT_GT(wild.value("Frames", 0.0f), 0.0f);
+    ASSERT_TRUE(w.window.key("ctrl+z"));
+    const nlohmann::json undone = w.values();
+    EXPECT_EQ(undone.value("Mode", ""), "Calm");
+    EXPECT_EQ(undone.value("Frames", -1.0f), wild.value("Frames", 0.0f));
+    EXPECT_EQ(w.window.close(), 0) << w.window.output();
 }
 
 }  // namespace
