@@ -121,7 +121,8 @@ private:
     void stepHistory(bool forward);  // undo, redo
     bool restoreState(const UndoState& state);
     bool canUndo() const { return history_.canUndo() || changePending_; }
-    bool userOwned(const tools::Parameter& p) const;  // a value undo restores: not an event, not set by the module
+    // A value undo restores: not an event or a buffer, and not one the module sets itself.
+    bool userOwned(const tools::Parameter& p) const;
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
     static void onDrop(GLFWwindow* window, int count, const char** paths);

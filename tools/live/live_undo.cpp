@@ -2,9 +2,9 @@
 // when a change completes, so a drag over many frames is one step. Values the module sets itself
 // (parameter events) and event buttons are the module's business, not the user's: they neither make
 // a step nor are restored by one.
-#include <filesystem>
-
 #include "live_app_class.h"
+
+#include <filesystem>
 
 namespace live {
 namespace {
