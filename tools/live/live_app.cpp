@@ -85,7 +85,9 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
-    restoreSession();  // also lists the presets of the browser's folders
+    restoreSession();             // also lists the presets of the browser's folders
+    history_.reset(undoState());  // what the window starts with, --preset included, is no step
+    changePending_ = false;
 }
 
 void LiveApp::runFrame() {
@@ -119,6 +121,7 @@ void LiveApp::runFrame() {
     layout_.beginFrame(x, y);
     handleKeys();
     drawFrame();
+    recordCompletedChange();
     doubleClicked_ = false;
     ImGui::Render();
     // The plugin renders after the panel has handled this frame's input, so a changed value

@@ -1,7 +1,7 @@
 // LiveApp, the class behind runLive: one window's state. Its work is spread over files by job:
 // live_app.cpp the frame loop, live_keys.cpp keys, mouse and drops, live_session.cpp the module,
 // the input and presets, live_recording.cpp snapshots and recording, live_screen.cpp what is
-// drawn. Only those files include this header.
+// drawn, live_undo.cpp undo and redo. Only those files include this header.
 #pragma once
 
 #define GLFW_INCLUDE_NONE
@@ -29,8 +29,9 @@
 #include "output_view.h"
 #include "parameter_panel.h"
 #include "preset_browser.h"
-#include "session_file.h"
 #include "saved_values.h"
+#include "session_file.h"
+#include "undo_history.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "audio_feed.h"
@@ -144,9 +145,23 @@ private:
     void drawQuitQuestion();
     std::string promptTitle() const;
     void confirmPrompt();  // what the prompt's confirm button does
+    void drawUndoButtons();
     void drawStatus();
     void drawHelp();
     void drawPresets();  // the preset browser's section of the panel
+    // Undo and redo (live_undo.cpp). A change made through the panel becomes one step once it is
+    // complete: no control held any more, and no second click of a double-click (a reset) to come.
+    UndoState undoState();
+    void recordCompletedChange();  // once a frame, after the panel
+    void finishChange();           // the pending change becomes its step now, before another one
+    // A step named `what` (else after the parameters it changed) when the values or the module
+    // differ from the history's current state.
+    void recordStep(const std::string& what = "");
+    void stepHistory(bool forward);  // undo, redo
+    bool restoreState(const UndoState& state);
+    bool canUndo() const { return history_.canUndo() || changePending_; }
+    // A value undo restores: not an event or a buffer, and not one the module sets itself.
+    bool userOwned(const tools::Parameter& p) const;
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
     static void onDrop(GLFWwindow* window, int count, const char** paths);
@@ -204,6 +219,7 @@ private:
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
     bool doubleClicked_ = false;  // a double-click since the last frame
+    static constexpr double kDoubleClickSeconds = 0.4;
     enum class Prompt { None, Open, Save, File, Session, Module, Quit } prompt_ = Prompt::None;
     void openPrompt(Prompt kind, const std::string& path);  // shown from the next frame on
     uint32_t promptParameter_ = 0;                          // the file parameter a File prompt fills
@@ -215,6 +231,8 @@ private:
     double pluginWallSum_ = 0.0, pluginGpuSum_ = 0.0;
     long pluginGpuCount_ = 0;
     bool haveOutput_ = false;
+    UndoHistory history_;
+    bool changePending_ = false;  // a value changed since the last step
 #ifdef GLINTARY_TOOL_VIDEO
     AudioFeed audio_;
     std::vector<float> spectrum_;

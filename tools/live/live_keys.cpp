@@ -39,7 +39,7 @@ void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
     LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
     const double now = glfwGetTime();
-    if (now - app->lastPress_ < 0.4) {
+    if (now - app->lastPress_ < kDoubleClickSeconds) {
         app->doubleClicked_ = true;
         app->lastPress_ = -1.0;  // a third press starts over
     } else {
@@ -125,6 +125,8 @@ void LiveApp::handleKeys() {
                 openPrompt(Prompt::Save, presetPathOffered());
             else if (press.key == GLFW_KEY_M)
                 openPrompt(Prompt::Module, modulePath());
+            else if (press.key == GLFW_KEY_Z)
+                stepHistory((press.mods & GLFW_MOD_SHIFT) != 0);  // Ctrl+Shift+Z redoes
             continue;
         }
         switch (press.key) {

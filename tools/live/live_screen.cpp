@@ -26,6 +26,8 @@ const char* const kHelp =
     "Ctrl+S     save the values as a preset\n"
     "Ctrl+Shift+S  save the session (--session's file)\n"
     "Ctrl+M     open a module (or drop one onto the window)\n"
+    "Ctrl+Z     undo a change, a reset, a preset or a module swap\n"
+    "Ctrl+Shift+Z  redo\n"
     "F1         this help\n"
     "Esc        close the open list, menu, prompt, field or this help\n"
     "Esc, Ctrl+Q  quit; with unsaved values asks first (again: quit)\n"
@@ -137,6 +139,7 @@ void LiveApp::confirmPrompt() {
         saveSession(promptPath_);
     } else if (plugin_ && promptParameter_ < plugin_->table().size()) {
         plugin_->setText(promptParameter_, promptPath_);
+        changePending_ = true;
         setStatus(shownName(plugin_->table()[promptParameter_]) + ": " + promptPath_, false);
     }
 }
@@ -185,8 +188,8 @@ void LiveApp::drawPrompts() {
         const bool entered = ImGui::InputText("##path", &promptPath_, ImGuiInputTextFlags_EnterReturnsTrue);
         layout_.addLastItem("prompt/path");
         const char* action = prompt_ == Prompt::Save || prompt_ == Prompt::Session ? "Save"
-                             : prompt_ == Prompt::File                               ? "Choose"
-                                                                                     : "Open";
+                             : prompt_ == Prompt::File                             ? "Choose"
+                                                                                   : "Open";
         const bool confirmed = ImGui::Button(action) || entered;
         layout_.addLastItem("prompt/confirm");
         ImGui::SameLine();
@@ -200,6 +203,19 @@ void LiveApp::drawPrompts() {
         ImGui::EndPopup();
     }
     if (!open) prompt_ = Prompt::None;
+}
+
+void LiveApp::drawUndoButtons() {
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!canUndo());
+    if (ImGui::Button("Undo")) stepHistory(false);
+    ImGui::EndDisabled();
+    layout_.addLastItem("Undo");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!history_.canRedo());
+    if (ImGui::Button("Redo")) stepHistory(true);
+    ImGui::EndDisabled();
+    layout_.addLastItem("Redo");
 }
 
 void LiveApp::drawStatus() {
@@ -239,7 +255,10 @@ void LiveApp::drawHelp() {
 void LiveApp::drawPresets() {
     std::string status;
     bool error = false, saveSession = false;
+    const float crossfade = presets_.crossfade();
     presets_.draw(*plugin_, layout_, &status, &error, &saveSession);
+    // A preset loaded into a slot or a move of the crossfader changes values: an undo step.
+    if (presets_.crossfade() != crossfade || (!status.empty() && !error)) changePending_ = true;
     if (!status.empty()) setStatus(status, error);
     if (saveSession) saveSessionOrAsk();
 }
@@ -258,11 +277,16 @@ void LiveApp::drawFrame() {
                                    .filename()
                                    .string()
                                    .c_str());
-        if (ImGui::Button("Reset all")) panel_.resetAll(*plugin_);
+        if (ImGui::Button("Reset all")) {
+            finishChange();
+            panel_.resetAll(*plugin_);
+            recordStep("Reset all");
+        }
         layout_.addLastItem("Reset all");
+        drawUndoButtons();
         ImGui::PushItemWidth(-150);
         drawPresets();
-        panel_.draw(*plugin_, layout_, doubleClicked_);
+        if (panel_.draw(*plugin_, layout_, doubleClicked_)) changePending_ = true;
         ImGui::PopItemWidth();
         if (const std::optional<uint32_t> index = panel_.takeFileRequest()) {
             prompt_ = Prompt::File;

@@ -50,6 +50,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
 }
 
 bool LiveApp::loadModule(const std::string& path, bool keepValues) {
+    finishChange();  // a change to the old module's values is a step of its own
     std::string error;
     const bool checkContract =
 #ifndef NDEBUG
@@ -82,6 +83,7 @@ bool LiveApp::loadModule(const std::string& path, bool keepValues) {
     plugin_.reset();         // the old instance and module go before the new instance starts
     plugin_ = std::move(next);
     moduleError_.clear();
+    changePending_ = true;  // the swap is one step, with the values carried over
     int width = 0, height = 0;
     glfwGetFramebufferSize(window_, &width, &height);
     plugin_->setWindowViewport(width, height);
@@ -199,7 +201,9 @@ void LiveApp::applyPreset(const std::string& path) {
         setStatus(error, true);
         return;
     }
+    finishChange();
     plugin_->apply(assignments);
+    recordStep("preset " + std::filesystem::path(path).filename().string());
     options_.preset = path;
     saved_.remember(plugin_->table(), plugin_->values());
     setStatus("preset applied: " + path, false);
