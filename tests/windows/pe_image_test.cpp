@@ -33,7 +33,9 @@ const ModuleCase kModules[] = {
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll", "opengl32.dll", "msvcrt.dll"};
 // The live window's window library (GLFW) and its GUI (Dear ImGui) also use the shell (dropped
 // files) and the input method (text fields); the rest of what they use they load when it is there.
-const std::set<std::string> kWindowDlls = {"shell32.dll", "imm32.dll"};
+// Its MIDI and OSC libraries (RtMidi on WinMM, liblo on Winsock) use Windows' multimedia, socket and
+// IP helper DLLs.
+const std::set<std::string> kWindowDlls = {"shell32.dll", "imm32.dll", "winmm.dll", "ws2_32.dll", "iphlpapi.dll"};
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -81,8 +83,8 @@ TEST(PeImage, ModulesAndToolImportOnlySystemDlls) {
     }
 }
 
-// The live window carries GLFW, Dear ImGui and the C++ runtime inside; it is a GUI program, the
-// tool a console one.
+// The live window carries GLFW, Dear ImGui, RtMidi, liblo and the C++ runtime inside; it is a GUI
+// program, the tool a console one.
 TEST(PeImage, LiveWindowImportsOnlySystemDllsAndIsAGuiProgram) {
     const std::set<std::string> imports = importsOf("glintary-live.exe");
     for (const std::string& dll : imports)
