@@ -58,11 +58,12 @@ function(glintary_window_libraries_from_sources)
   target_compile_options(imgui_static PRIVATE -w)
 endfunction()
 
-# The live window's MIDI and OSC libraries on Windows, compiled here as static libraries from the
-# sources of Debian's source packages rtmidi and liblo (scripts/build-windows.sh unpacks them), as
-# pkg-config's librtmidi and liblo are on Linux: rtmidi_static (RtMidi with its WinMM API) and
-# lo_static (liblo with its server thread). Left out when their folders are not given; then the
-# live window is built without MIDI and OSC.
+# The live window's MIDI and OSC libraries on Windows, compiled here from the sources of Debian's
+# source packages rtmidi and liblo (scripts/build-windows.sh unpacks them), as pkg-config's
+# librtmidi and liblo are on Linux: rtmidi_static (RtMidi with its WinMM API; MIT, so linked in) and
+# lo_shared (liblo with its server thread, as the DLL liblo-<major>.dll beside the programs: liblo
+# is LGPL-2.1+, and a DLL lets users replace it with a build of their own). Left out when their
+# folders are not given; then the live window is built without MIDI and OSC.
 function(glintary_control_libraries_from_sources)
   set(GLINTARY_RTMIDI_SOURCE_DIR "" CACHE PATH "Unpacked RtMidi source package (the folder holding RtMidi.cpp)")
   set(GLINTARY_LIBLO_SOURCE_DIR "" CACHE PATH "Unpacked liblo source package (the folder holding src/server.c)")
@@ -115,20 +116,38 @@ function(glintary_control_libraries_from_sources)
   configure_file(${lo}/lo/lo.h.in ${lo_include}/lo/lo.h)
   configure_file(${lo}/lo/lo_endian.h.in ${lo_include}/lo/lo_endian.h)
 
-  add_library(lo_static STATIC
+  # The DLL as liblo's own autotools build makes it for mingw-w64: named after the libtool interface
+  # number (current - age), with exactly the entry points of liblo's src/liblo.def.in exported, with
+  # its ordinals, so another build of the same liblo can stand in for it. Among them are the varargs
+  # entry points for compilers without variadic macros, which liblo compiles only with DLL_EXPORT
+  # (libtool's mark of DLL objects): defined for the three files that hold them alone, since in
+  # winpthreads' <pthread.h> it would also mark pthreads as imported from a DLL. The C runtime is Windows' msvcrt.dll on both sides, so
+  # memory that liblo hands out is freed by the same heap; libgcc and winpthreads go in statically
+  # (cmake/toolchain-mingw64.cmake), so the DLL imports only Windows' own DLLs.
+  list(GET libtool_version 0 lt_current)
+  list(GET libtool_version 2 lt_age)
+  math(EXPR lo_major "${lt_current} - ${lt_age}")
+  set(DLL_NAME liblo-${lo_major}.dll)
+  set(DEFTHREADS "")  # the server thread's entry points are in
+  configure_file(${lo}/src/liblo.def.in ${lo_config}/liblo.def)
+  add_library(lo_shared SHARED
     ${lo}/src/address.c ${lo}/src/blob.c ${lo}/src/bundle.c ${lo}/src/message.c ${lo}/src/method.c
     ${lo}/src/pattern_match.c ${lo}/src/send.c ${lo}/src/server.c ${lo}/src/server_thread.c
-    ${lo}/src/timetag.c ${lo}/src/version.c)
-  target_compile_definitions(lo_static PRIVATE HAVE_CONFIG_H)
+    ${lo}/src/timetag.c ${lo}/src/version.c ${lo_config}/liblo.def)
+  # liblo-<major>.dll in bin/ (CMAKE_RUNTIME_OUTPUT_DIRECTORY), beside the programs that load it.
+  set_target_properties(lo_shared PROPERTIES OUTPUT_NAME lo-${lo_major})
+  target_compile_definitions(lo_shared PRIVATE HAVE_CONFIG_H)
+  set_source_files_properties(${lo}/src/message.c ${lo}/src/send.c ${lo}/src/timetag.c
+    TARGET_DIRECTORY lo_shared PROPERTIES COMPILE_DEFINITIONS DLL_EXPORT)
   # liblo's headers choose their Windows paths by WIN32, which the compiler does not define in
   # strict C++17 (our CMAKE_CXX_EXTENSIONS OFF), and they include <winsock2.h>, whose <windows.h>
   # would otherwise define min and max as macros in every file that includes <lo/lo.h>.
-  target_compile_definitions(lo_static PUBLIC WIN32 NOMINMAX)
-  target_include_directories(lo_static PRIVATE ${lo_config})
-  target_include_directories(lo_static SYSTEM PUBLIC ${lo_include} ${lo})
+  target_compile_definitions(lo_shared PUBLIC WIN32 NOMINMAX)
+  target_include_directories(lo_shared PRIVATE ${lo_config})
+  target_include_directories(lo_shared SYSTEM PUBLIC ${lo_include} ${lo})
   # iphlpapi: GetAdaptersAddresses, for the interface of multicast servers.
-  target_link_libraries(lo_static PUBLIC Threads::Threads ws2_32 iphlpapi)
-  target_compile_options(lo_static PRIVATE -w)
+  target_link_libraries(lo_shared PRIVATE Threads::Threads ws2_32 iphlpapi)
+  target_compile_options(lo_shared PRIVATE -w)
 endfunction()
 
 if(WIN32)
