@@ -1,6 +1,7 @@
 # Install rules of what ships, in two layouts that scripts/release.sh installs, strips and packs:
-#   component "archive": one folder with the programs and the plugin side by side, the example
-#                        presets in presets/ and the papers (the Windows zip, the Linux tar.gz);
+#   component "archive": one folder with the programs and the plugin side by side (on Windows also
+#                        liblo's DLL), the example presets in presets/ and the papers (the Windows
+#                        zip, the Linux tar.gz);
 #   component "deb":     the Debian package's tree under /usr: programs in bin/, the plugin in
 #                        lib/glintary/ (where the tools also look for it, see
 #                        tools/presets/parameter_table.h), presets in share/glintary/presets/, man pages,
@@ -27,6 +28,13 @@ set(VERSION ${PROJECT_VERSION})
 configure_file(${papers}/${readme} ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive)
 if(WIN32)
+  # liblo's DLL beside the live window, whenever the build makes it (the zip keeps its shape
+  # whether or not the window calls it yet), with liblo's licence from its source package: the DLL
+  # only, not its import library.
+  if(TARGET lo_shared)
+    install(FILES $<TARGET_FILE:lo_shared> DESTINATION . COMPONENT archive)
+    install(FILES ${GLINTARY_LIBLO_SOURCE_DIR}/COPYING DESTINATION . RENAME liblo-COPYING.txt COMPONENT archive)
+  endif()
   return()  # the Debian package is Linux only
 endif()
 

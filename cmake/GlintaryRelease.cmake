@@ -72,12 +72,13 @@ endfunction()
 set(GLINTARY_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 # GLINTARY_SHIPPED_ONLY: the default target builds only what ships (the tool, the live window and the
-# plugin, and what they link), whichever project includes this one: scripts/release.sh builds its
-# own trees so, with the same configuration as the test builds and therefore the same binaries.
+# plugin, liblo's DLL on Windows, and what they link), whichever project includes this one:
+# scripts/release.sh builds its own trees so, with the same configuration as the test builds and
+# therefore the same binaries.
 option(GLINTARY_SHIPPED_ONLY "Build only the shipped targets by default (release builds)" OFF)
 function(glintary_exclude_unshipped dir)
   # Here, not in a variable: the call runs in the scope of the top-level folder.
-  set(shipped glintary glintary-live glintary_module)
+  set(shipped glintary glintary-live glintary_module lo_shared)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)

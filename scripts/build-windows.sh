@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows DLL (bin/Ovrin_Glintary.dll), the glintary tool and the Windows
 # end-to-end tests and the live window (bin/glintary-live.exe) with Debian's mingw-w64 toolchain,
-# installing what is missing first. GLEW, GLFW and Dear ImGui are compiled from Debian's source
-# packages (apt-get source glew glfw3 imgui), downloaded once into a cache shared by build trees.
+# installing what is missing first. GLEW, GLFW, Dear ImGui, RtMidi and liblo are compiled from
+# Debian's source packages (apt-get source glew glfw3 imgui rtmidi liblo), downloaded once into a
+# cache shared by build trees.
 # GLINTARY_DEBIAN_SOURCE_CACHE   where the downloaded source packages are kept
 #                                (default: <repository>/.cache/debian-sources)
 # Usage: scripts/build-windows.sh [build-dir] [cmake options...]     (build-dir defaults to build-win)
@@ -42,7 +43,7 @@ EOF
 }
 
 # Debian's source packages of the libraries compiled here (GLEW; GLFW and Dear ImGui for the live
-# window). The downloaded package files are a cache shared by all build trees: each package is
+# window, RtMidi and liblo for its MIDI and OSC control). The downloaded package files are a cache shared by all build trees: each package is
 # downloaded once (apt-get source --download-only) and unpacked, with Debian's patches, under every
 # build tree that needs it (dpkg-source -x).
 cache=${GLINTARY_DEBIAN_SOURCE_CACHE:-$root/.cache/debian-sources}
@@ -95,8 +96,11 @@ debian_source() {
 glew_src=$(debian_source glew src/glew.c)
 glfw_src=$(debian_source glfw3 src/win32_window.c)
 imgui_src=$(debian_source imgui backends/imgui_impl_opengl3.cpp)
+rtmidi_src=$(debian_source rtmidi RtMidi.cpp)
+liblo_src=$(debian_source liblo src/server.c)
 
 cmake -S "$root" -B "$dir" -G Ninja --toolchain "$root/cmake/toolchain-mingw64.cmake" \
   -DGLINTARY_GLEW_SOURCE_DIR="$glew_src" -DGLINTARY_GLFW_SOURCE_DIR="$glfw_src" \
-  -DGLINTARY_IMGUI_SOURCE_DIR="$imgui_src" "$@"
+  -DGLINTARY_IMGUI_SOURCE_DIR="$imgui_src" -DGLINTARY_RTMIDI_SOURCE_DIR="$rtmidi_src" \
+  -DGLINTARY_LIBLO_SOURCE_DIR="$liblo_src" "$@"
 cmake --build "$dir" -j "$(nproc)"

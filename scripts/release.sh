@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release files in dist/ from a Linux and a Windows build:
 #   glintary-<version>-windows-x64.zip          Ovrin_Glintary.dll, glintary.exe, glintary-live.exe
-#                                               (when built), README.txt, LICENSE, COPYRIGHT, presets/
+#                                               (when built) and liblo's DLL beside it with its
+#                                               licence, liblo-COPYING.txt (when built), README.txt,
+#                                               LICENSE, COPYRIGHT, presets/
 #   glintary-<version>-linux-x86_64.tar.gz      the same for Linux
 #   glintary_<version>_amd64.deb                the Debian package (layout: cmake/GlintaryInstall.cmake)
 #   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries

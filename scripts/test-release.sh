@@ -4,11 +4,13 @@
 #  2. makes a second release from a clean clone of the committed sources in another folder, with
 #     another umask and time zone, building only the shipped targets, and requires every file in
 #     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs);
-#  3. checks the Windows binaries' version resources and imports, and the package with lintian
-#     (errors and any hardening-* tag fail);
+#  3. checks the Windows binaries' version resources and imports, that liblo's DLL, when the
+#     Windows build made it, is in the zip with its licence, and the package with lintian (errors
+#     and any hardening-* tag fail);
 #  4. unpacks each archive into an empty folder and runs the packaged tool's `info` and
 #     `validate --strict --seconds 1` on the packaged plugin, found without --plugin (the Windows
-#     zip under Wine on a private Xvfb display), and does the same from the .deb unpacked into a
+#     zip under Wine on a private Xvfb display, where the live window also starts for its --help,
+#     finding the DLLs it imports beside it), and does the same from the .deb unpacked into a
 #     scratch root with dpkg-deb -x.
 # Both releases are made from committed sources: commit before running it.
 # Usage: scripts/test-release.sh
@@ -114,6 +116,12 @@ unzip -q "$dist/glintary-$version-windows-x64.zip" -d "$work/windows"
 windows_dir=$work/windows/glintary-$version-windows-x64
 for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
   file=$(basename "$binary")
+  imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')
+  if [[ $file == liblo-*.dll ]]; then  # liblo's DLL beside the live window: not ours, so not branded
+    [ -f "$windows_dir/liblo-COPYING.txt" ] || { echo "$file ships without liblo-COPYING.txt" >&2; exit 1; }
+    echo "$file: imports $imports"
+    continue
+  fi
   # The string table of the version resource (UTF-16): each name followed by its value.
   resource=$(strings -el "$binary")
   for pair in "CompanyName=Ovrin" "ProductName=Ovrin Glintary" "FileVersion=$version.0" \
@@ -122,7 +130,6 @@ for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
     value=$(grep -A1 -x "$key" <<<"$resource" | sed -n 2p)
     [ "$value" = "${pair#*=}" ] || { echo "$file: $key is '$value', not '${pair#*=}'" >&2; exit 1; }
   done
-  imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | sort -u | tr '\n' ' ')
   echo "$file: version $version.0, imports $imports"
   if [ "$file" = Ovrin_Glintary.dll ]; then  # a plugin brings nothing but itself into a host
     extra=$(tr ' ' '\n' <<<"$imports" | grep -vxE 'KERNEL32.DLL|OPENGL32.DLL|MSVCRT.DLL|' || true)
@@ -130,7 +137,20 @@ for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
   fi
 done
 
+# The zip keeps one shape: liblo's DLL is in it whenever the Windows build made it.
+for library in "$windows_build"/bin/liblo-*.dll; do
+  [ -e "$library" ] || continue
+  [ -f "$windows_dir/$(basename "$library")" ] || { echo "the zip lacks $(basename "$library")" >&2; exit 1; }
+done
+
 echo "== Windows archive under Wine"
 wine_session_start "$windows_build/wine-prefix" "$work"
 (cd "$windows_dir" && check_tool "zip" wine ./glintary.exe)
+# The loader resolves every DLL the live window imports in the unpacked folder (Wine fails to start
+# it otherwise).
+echo "-- zip: glintary-live.exe --help"
+(cd "$windows_dir" && wine ./glintary-live.exe --help >"$work/live-help.txt" 2>&1) ||
+  { cat "$work/live-help.txt" >&2; echo "zip: glintary-live.exe --help failed" >&2; exit 1; }
+grep -q "A live window" "$work/live-help.txt" ||
+  { cat "$work/live-help.txt" >&2; echo "zip: glintary-live.exe --help printed no help" >&2; exit 1; }
 echo "release checks passed"
