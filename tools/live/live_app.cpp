@@ -73,6 +73,7 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
+    startOutput();
 }
 
 void LiveApp::runFrame() {
@@ -163,6 +164,7 @@ void LiveApp::present(int width, int height) {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window_);
+    presentOutput();
     layout_.endFrame(windowFrames_, recordingFrames());
 }
 
@@ -178,6 +180,7 @@ void LiveApp::reportSummary(double seconds) const {
 }
 
 void LiveApp::closeWindow() {
+    output_.close();
     for (InputSlot& slot : slots_) {
         slot.source.close();
         slot.texture.release();

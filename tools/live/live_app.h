@@ -15,6 +15,7 @@ struct LiveOptions {
     std::string audio;              // what FFT buffers hear; "" for the input's own audio track
     bool audioIn = false;           // FFT buffers hear the default capture device instead
     int width = 640, height = 360;  // preview size
+    int outputMonitor = 0;          // the output window's monitor, counted from 1 (the primary); 0 for none
     float bpm = 120.0f;             // the tempo sent to the module (code 38)
     bool watch = false;
     bool checkContract = false;         // always on in debug builds
