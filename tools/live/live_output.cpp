@@ -80,8 +80,8 @@ void LiveApp::drawOutputMenu() {
         if (ImGui::Selectable("Off", !on)) closeOutput("");
         layout_.addLastItem("Output/Off");
         for (std::size_t i = 0; i < monitors.size(); ++i) {
-            if (ImGui::Selectable(monitorLabel(monitors[i], i).c_str(), static_cast<int>(i) == current))
-                openOutput(static_cast<int>(i));
+            const bool here = static_cast<int>(i) == current;
+            if (ImGui::Selectable(monitorLabel(monitors[i], i).c_str(), here) && !here) openOutput(static_cast<int>(i));
             layout_.addLastItem("Output/" + std::to_string(i + 1));
         }
         ImGui::EndCombo();
