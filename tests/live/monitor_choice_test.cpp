@@ -36,16 +36,16 @@ TEST_P(PickMonitorTest, CountsFromOneAndSaysWhatThereIsWhenOutOfRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lists, PickMonitorTest,
-    ::testing::Values(
-        PickCase{"ThePrimaryIsOne", kTwo, 1, 0, ""}, PickCase{"TheProjectorIsTwo", kTwo, 2, 1, ""},
-        PickCase{"OnePastTheEnd", kTwo, 3,
-                 -1, "there is no monitor 3; the window system reports 2 (1: eDP-1 1920x1200 at 0,0, 2: HDMI-1 1280x720 at 1920,0)"},
-        PickCase{"ZeroIsNoMonitor", kTwo, 0, -1, "there is no monitor 0"},
-        PickCase{"TheProjectorUnplugged", {kTwo[0]}, 2, -1, "reports 1 (1: eDP-1"},
-        PickCase{"NoMonitorAtAll", {}, 1, -1, "the window system reports none"}),
-    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lists, PickMonitorTest,
+                         ::testing::Values(PickCase{"ThePrimaryIsOne", kTwo, 1, 0, ""},
+                                           PickCase{"TheProjectorIsTwo", kTwo, 2, 1, ""},
+                                           PickCase{"OnePastTheEnd", kTwo, 3, -1,
+                                                    "there is no monitor 3; the window system reports 2 (1: eDP-1 "
+                                                    "1920x1200 at 0,0, 2: HDMI-1 1280x720 at 1920,0)"},
+                                           PickCase{"ZeroIsNoMonitor", kTwo, 0, -1, "there is no monitor 0"},
+                                           PickCase{"TheProjectorUnplugged", {kTwo[0]}, 2, -1, "reports 1 (1: eDP-1"},
+                                           PickCase{"NoMonitorAtAll", {}, 1, -1, "the window system reports none"}),
+                         [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
 
 struct ReopenCase {
     const char* name;
@@ -70,10 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReopenCase{"ChosenMonitorAtAnotherMode", kTwo, MonitorDescription{"eDP-1", 0, 0, 1280, 800}, 0},
                       ReopenCase{"ChosenMonitorGone", {kTwo[0]}, kTwo[1], 0},
                       // Two projectors of one model have one name; the place tells them apart.
-                      ReopenCase{"SameNameElsewhereIsAnotherMonitor",
-                                 {kTwo[0], {"HDMI-1", 3200, 0, 1280, 720}},
-                                 kTwo[1],
-                                 1},
+                      ReopenCase{
+                          "SameNameElsewhereIsAnotherMonitor", {kTwo[0], {"HDMI-1", 3200, 0, 1280, 720}}, kTwo[1], 1},
                       ReopenCase{"NoMonitorAtAll", {}, kTwo[1], -1}),
     [](const ::testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
 

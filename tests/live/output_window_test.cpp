@@ -49,7 +49,8 @@ long litPixelsOutside(const tools::Picture& screen, const Rect& picture) {
     long lit = 0;
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) {
-            const bool inside = x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
+            const bool inside =
+                x >= picture.x && x < picture.x + picture.w && y >= picture.y && y < picture.y + picture.h;
             const uint8_t* p = screen.pixel(x, y);
             if (!inside && (p[0] | p[1] | p[2]) != 0) ++lit;
         }
@@ -78,8 +79,8 @@ void expectOutputWindowShows(LiveWindow& window, const tools::Picture& expected,
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     std::string error;
     tools::writePng(kept, screen, &error);
-    ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum << "/255; "
-                  << lit << " pixels lit outside the picture; the screen: " << kept;
+    ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum << "/255; " << lit
+                  << " pixels lit outside the picture; the screen: " << kept;
 }
 
 struct OutputCase {
@@ -149,8 +150,7 @@ TEST(OutputWindowWineTest, UnderWineOutputWindowShowsTheOutputFittedOverBlack) {
     tool_test::TempDir dir;
     const std::string still = dir.path("still.json");
     std::ofstream(still) << kStill;
-    LiveWindow window({"--preset", still, "--size", "1280x720", "--output-monitor", "1"}, dir.dir(), true,
-                      {wine, exe});
+    LiveWindow window({"--preset", still, "--size", "1280x720", "--output-monitor", "1"}, dir.dir(), true, {wine, exe});
     ASSERT_TRUE(window.started()) << window.output();
     expectOutputWindowShows(window, renderOverBlack(dir, still, 1280, 720), Rect{0, 40, 1280, 720});
     EXPECT_EQ(window.close(), 0) << window.output();
