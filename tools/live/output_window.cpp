@@ -146,8 +146,8 @@ void OutputWindow::present(const host::GlApi& mainGl, GLuint texture, int width,
         gl_.UseProgram(program_);
         gl_.BindVertexArray(vertexArray_);
         gl_.ActiveTexture(GL_TEXTURE0);
-        gl_.BindTexture(GL_TEXTURE_2D,
-                        texture);  // bound again each frame: a shared texture's new content shows once bound
+        // Bound again each frame: another context's change to a shared texture shows once it is bound.
+        gl_.BindTexture(GL_TEXTURE_2D, texture);
         gl_.BindSampler(0, sampler_);
         gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         gl_.BindSampler(0, 0);
