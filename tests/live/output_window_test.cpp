@@ -129,16 +129,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OutputWindowTest,
                                            OutputCase{"TallerFromTheMenu", 720, 800, true, {280, 0, 720, 800}}),
                          [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
-TEST(OutputWindowMonitorTest, MonitorThatIsNotThereGivesAStatusLineAndNoOutputWindow) {
+// A number with no monitor: a status line, no output window, and the window runs on.
+struct AbsentMonitor {
+    const char* name;
+    const char* number;
+    const char* status;
+};
+
+class OutputWindowAbsentMonitorTest : public ::testing::TestWithParam<AbsentMonitor> {};
+
+TEST_P(OutputWindowAbsentMonitorTest, GivesAStatusLineAndNoOutputWindow) {
     tool_test::TempDir dir;
-    LiveWindow window({"--output-monitor", "2"}, dir.dir());
+    LiveWindow window({"--output-monitor", GetParam().number}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
-    EXPECT_TRUE(window.waitForOutput("no output window: there is no monitor 2; the window system reports 1 (1: "))
-        << window.output();
+    EXPECT_TRUE(window.waitForOutput(GetParam().status)) << window.output();
     ASSERT_TRUE(window.waitFrames(2));
     EXPECT_FALSE(window.frame().has("output window"));
     EXPECT_EQ(window.close(), 0) << window.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, OutputWindowAbsentMonitorTest,
+    ::testing::Values(AbsentMonitor{"PastTheLast", "2",
+                                    "no output window: there is no monitor 2; the window system reports 1 (1: "},
+                      AbsentMonitor{"Zero", "0", "no output window: there is no monitor 0; "}),
+    [](const ::testing::TestParamInfo<AbsentMonitor>& info) { return std::string(info.param.name); });
 
 // The Windows build's window under Wine opens its output window on Wine's one monitor too.
 // scripts/test-windows.sh runs it with GLINTARY_WINE and GLINTARY_LIVE_EXE; in the Linux test run it

@@ -2,6 +2,7 @@
 // parameter panel, the output view, the keys, presets, drops, snapshots, recording and --watch.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace live {
@@ -15,7 +16,6 @@ struct LiveOptions {
     std::string audio;              // what FFT buffers hear; "" for the input's own audio track
     bool audioIn = false;           // FFT buffers hear the default capture device instead
     int width = 640, height = 360;  // preview size
-    int outputMonitor = 0;          // the output window's monitor, counted from 1 (the primary); 0 for none
     float bpm = 120.0f;             // the tempo sent to the module (code 38)
     bool watch = false;
     bool checkContract = false;         // always on in debug builds
@@ -23,6 +23,8 @@ struct LiveOptions {
     std::string layoutFile;             // testing aid: each widget's label and screen rectangle
     std::string outputDir = ".";        // where snapshots and recordings go
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
+    // The output window's monitor at start, counted from 1 (the primary); none when not given.
+    std::optional<int> outputMonitor;
 };
 
 // Runs the window until it is closed; the exit code (0 unless the window system fails).

@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     app.add_option("--size", size, "preview size WxH (default 640x360)");
     app.add_option("--output-monitor", options.outputMonitor,
                    "open the output window (the output alone, fullscreen) on monitor N, counted from 1 (the "
-                   "primary) in the order of the toolbar's Output menu")
-        ->check(CLI::PositiveNumber);
+                   "primary) in the order of the toolbar's Output menu; a number with no monitor gives a status "
+                   "line and no output window");
     app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
     app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");
     app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");

@@ -30,8 +30,8 @@ std::vector<MonitorDescription> currentMonitors() {
 }  // namespace
 
 void LiveApp::startOutput() {
-    if (options_.outputMonitor <= 0) return;
-    const MonitorPick pick = pickMonitor(currentMonitors(), options_.outputMonitor);
+    if (!options_.outputMonitor) return;
+    const MonitorPick pick = pickMonitor(currentMonitors(), *options_.outputMonitor);
     if (pick.index < 0)
         setStatus(pick.error, true);
     else
