@@ -155,6 +155,29 @@ INSTANTIATE_TEST_SUITE_P(
                       AbsentMonitor{"Zero", "0", "no output window: there is no monitor 0; "}),
     [](const ::testing::TestParamInfo<AbsentMonitor>& info) { return std::string(info.param.name); });
 
+// The projector's cable pulled during the show: Xvfb's one output switched off with xrandr, as the
+// window system reports an unplugged monitor. The output window closes with a status line and the
+// main window goes on; once the monitor is back, O opens the output window on it again.
+TEST(OutputWindowUnpluggedTest, ClosesWhenItsMonitorGoesAndOReopensItOnceBack) {
+    tool_test::TempDir dir;
+    LiveWindow window({"--output-monitor", "1"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    Rect shown;
+    ASSERT_TRUE(window.waitForRect("output window", &shown)) << window.output();
+    const std::string xrandr = "DISPLAY=" + window.display() + " xrandr ";
+    const std::string size = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
+    ASSERT_EQ(std::system((xrandr + "--fb " + size + " --output screen --off").c_str()), 0);
+    EXPECT_TRUE(window.waitForOutput("output window closed: its monitor was disconnected")) << window.output();
+    EXPECT_TRUE(window.eventually([&] { return !window.frame().has("output window"); }));
+    EXPECT_TRUE(window.frame().has("Palette")) << "the main window goes on";
+
+    ASSERT_EQ(std::system((xrandr + "--output screen --auto").c_str()), 0);
+    ASSERT_TRUE(window.key("o"));
+    EXPECT_TRUE(window.eventually([&] { return window.rect("output window", &shown) && shown.w > 0; }))
+        << window.output();
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
 // The Windows build's window under Wine opens its output window on Wine's one monitor too.
 // scripts/test-windows.sh runs it with GLINTARY_WINE and GLINTARY_LIVE_EXE; in the Linux test run it
 // skips itself.
