@@ -98,6 +98,7 @@ void LiveApp::presentOutput() {
         output_.present(gl_, plugin_->output().texture(), plugin_->output().width(), plugin_->output().height());
     else
         output_.present(gl_, 0, 0, 0);
+    if (!layout_.enabled()) return;
     const PixelRect picture = output_.picture();
     int x = 0, y = 0;
     glfwGetWindowPos(window_, &x, &y);  // the recorder counts from the main window's corner

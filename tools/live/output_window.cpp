@@ -66,6 +66,7 @@ bool OutputWindow::open(GLFWwindow* main, GLFWmonitor* monitor, GLFWkeyfun onKey
         return false;
     }
     main_ = main;
+    glfwGetMonitorPos(monitor, &origin_[0], &origin_[1]);  // a fullscreen window covers its monitor
     glfwSetWindowUserPointer(window_, user);
     glfwSetKeyCallback(window_, onKey);
     glfwSetInputMode(window_, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);  // no pointer on the audience's screen
@@ -125,9 +126,8 @@ void OutputWindow::present(const host::GlApi& mainGl, GLuint texture, int width,
     GLsync ready = texture != 0 ? mainGl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
     if (ready != nullptr) mainGl.Flush();
     glfwMakeContextCurrent(window_);
-    int areaWidth = 0, areaHeight = 0, x = 0, y = 0;
+    int areaWidth = 0, areaHeight = 0;
     glfwGetFramebufferSize(window_, &areaWidth, &areaHeight);
-    glfwGetWindowPos(window_, &x, &y);
     // This context is the output window's alone, but it sets all it relies on each frame so the
     // picture depends on nothing drawn before.
     gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -140,7 +140,7 @@ void OutputWindow::present(const host::GlApi& mainGl, GLuint texture, int width,
     picture_ = PixelRect{};
     if (texture != 0) {
         const PixelRect fit = fitKeepingAspect(width, height, areaWidth, areaHeight);
-        picture_ = PixelRect{x + fit.x, y + fit.y, fit.width, fit.height};
+        picture_ = PixelRect{origin_[0] + fit.x, origin_[1] + fit.y, fit.width, fit.height};
         if (ready != nullptr) gl_.WaitSync(ready, 0, GL_TIMEOUT_IGNORED);
         gl_.Viewport(fit.x, areaHeight - fit.y - fit.height, fit.width, fit.height);  // GL counts rows from the bottom
         gl_.UseProgram(program_);

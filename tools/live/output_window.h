@@ -53,6 +53,7 @@ private:
     GLFWwindow* main_ = nullptr;
     host::GlApi gl_;  // loaded from this window's context
     GLuint program_ = 0, vertexArray_ = 0, sampler_ = 0;
+    int origin_[2] = {0, 0};  // the window's top-left corner on the screen
     PixelRect picture_;
 };
 
