@@ -2,7 +2,8 @@
 // defaults (Twinkle Speed 0, so only a changed value changes the picture):
 //   LiveWindowRates      the window's frame rate, the plugin's frames per second and its time per
 //                        call (wall time of the call, and GL timer queries), from the summary
-//                        line glintary-live prints when it closes.
+//                        line glintary-live prints when it closes; output_window:1 with the output
+//                        window open on Xvfb's monitor (1280x800, the output fitted to 1280x720).
 //   LiveClickToPicture   from a click on a slider (xdotool) to the changed picture on the screen
 //                        (polled with XGetImage): manual time, one click per iteration.
 //
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testbed/live_window.h"
 
@@ -42,7 +44,9 @@ struct Folder {
 void BM_LiveWindowRates(benchmark::State& state) {
     Folder folder;
     for (auto _ : state) {
-        LiveWindow window({"--preset", folder.dir + "/still.json"}, folder.dir);
+        std::vector<std::string> args{"--preset", folder.dir + "/still.json"};
+        if (state.range(0) != 0) args.insert(args.end(), {"--output-monitor", "1"});
+        LiveWindow window(args, folder.dir);
         if (!window.started()) {
             state.SkipWithError("the window did not start");
             return;
@@ -51,6 +55,10 @@ void BM_LiveWindowRates(benchmark::State& state) {
         window.close();
         double seconds = 0, windowRate = 0, pluginRate = 0, wallMs = 0, gpuMs = 0;
         const std::string out = window.output();
+        if (state.range(0) != 0 && out.find("output window on 1: ") == std::string::npos) {
+            state.SkipWithError(("the output window did not open: " + out).c_str());
+            return;
+        }
         const std::size_t at = out.rfind("glintary-live: ");
         if (at == std::string::npos ||
             std::sscanf(out.c_str() + at,
@@ -67,7 +75,7 @@ void BM_LiveWindowRates(benchmark::State& state) {
         state.counters["plugin_capacity_fps"] = wallMs > 0 ? 1000.0 / wallMs : 0.0;
     }
 }
-BENCHMARK(BM_LiveWindowRates)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveWindowRates)->ArgName("output_window")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A block of the output's pixels, straight from the X server.
 std::string grab(Display* display, const Rect& r) {

@@ -90,7 +90,11 @@ class GlContext;
     F(GETPROGRAMIV, GetProgramiv)                       \
     F(GETPROGRAMINFOLOG, GetProgramInfoLog)             \
     F(USEPROGRAM, UseProgram)                           \
-    F(DELETEPROGRAM, DeleteProgram)
+    F(DELETEPROGRAM, DeleteProgram)                     \
+    /* sync objects */                                  \
+    F(FENCESYNC, FenceSync)                             \
+    F(WAITSYNC, WaitSync)                               \
+    F(DELETESYNC, DeleteSync)
 
 struct GlApi {
 #define GLINTARY_HOST_GL_MEMBER(infix, name) PFNGL##infix##PROC name = nullptr;

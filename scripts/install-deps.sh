@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libstb-dev libpng-dev
   libcli11-dev nlohmann-json3-dev clang-format
   ffmpeg libfftw3-dev
-  libglfw3-dev libimgui-dev libx11-dev xvfb xdotool imagemagick
+  libglfw3-dev libimgui-dev libx11-dev xvfb xdotool imagemagick x11-xserver-utils
   "$@"
 )
 

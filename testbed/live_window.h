@@ -22,6 +22,8 @@
 namespace live_test {
 
 constexpr std::chrono::minutes kPatience{3};
+// Xvfb's one screen, which the window system reports as one monitor at (0, 0).
+constexpr int kScreenWidth = 1280, kScreenHeight = 800;
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;

@@ -85,7 +85,8 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
-    restoreSession();             // also lists the presets of the browser's folders
+    restoreSession();  // also lists the presets of the browser's folders
+    startOutput();
     history_.reset(undoState());  // what the window starts with, --preset included, is no step
     changePending_ = false;
 }
@@ -179,6 +180,7 @@ void LiveApp::present(int width, int height) {
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window_);
+    presentOutput();
     layout_.endFrame(windowFrames_, recordingFrames());
 }
 
@@ -194,6 +196,7 @@ void LiveApp::reportSummary(double seconds) const {
 }
 
 void LiveApp::closeWindow() {
+    output_.close();
     for (InputSlot& slot : slots_) {
         slot.source.close();
         slot.texture.release();

@@ -2,6 +2,7 @@
 // parameter panel, the output view, the keys, presets, drops, snapshots, recording and --watch.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace live {
@@ -24,6 +25,8 @@ struct LiveOptions {
     std::string presetDir;              // the user's presets in the browser; "" for outputDir
     std::string session;                // restored at start when it exists; Ctrl+Shift+S saves there
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
+    // The output window's monitor at start, counted from 1 (the primary); none when not given.
+    std::optional<int> outputMonitor;
 };
 
 // Runs the window until it is closed; the exit code (0 unless the window system fails).

@@ -1,7 +1,8 @@
 // LiveApp, the class behind runLive: one window's state. Its work is spread over files by job:
 // live_app.cpp the frame loop, live_keys.cpp keys, mouse and drops, live_session.cpp the module,
 // the input and presets, live_recording.cpp snapshots and recording, live_screen.cpp what is
-// drawn, live_undo.cpp undo and redo. Only those files include this header.
+// drawn, live_undo.cpp undo and redo, live_output.cpp the output window. Only those files include
+// this header.
 #pragma once
 
 #define GLFW_INCLUDE_NONE
@@ -13,10 +14,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "glfw_context.h"
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
 #include "host/host_timing.h"
@@ -26,7 +29,9 @@
 #include "live_app.h"
 #include "media/picture.h"
 #include "module_watcher.h"
+#include "monitor_choice.h"
 #include "output_view.h"
+#include "output_window.h"
 #include "parameter_panel.h"
 #include "preset_browser.h"
 #include "saved_values.h"
@@ -39,21 +44,6 @@
 #endif
 
 namespace live {
-
-// The window's context as the host library's platform interface, so the host's GL table loads
-// from it.
-class GlfwContext : public host::GlContext {
-public:
-    explicit GlfwContext(GLFWwindow* window) : window_(window) {}
-    bool makeCurrent() override {
-        glfwMakeContextCurrent(window_);
-        return true;
-    }
-    void* procAddress(const char* name) override { return reinterpret_cast<void*>(glfwGetProcAddress(name)); }
-
-private:
-    GLFWwindow* window_;
-};
 
 // One input of the module: what is read and the texture it goes to.
 struct InputSlot {
@@ -128,6 +118,13 @@ private:
     void toggleRecording();
     void recordFrame();
     long recordingFrames() const;  // frames in the recording under way; -1 when not recording
+    // The output window on a monitor (live_output.cpp).
+    void startOutput();          // on --output-monitor's monitor, if given
+    void openOutput(int index);  // on monitor `index` of glfwGetMonitors' list
+    void closeOutput(const std::string& why);
+    void toggleOutput();  // the O key
+    void drawOutputMenu();
+    void presentOutput();  // after the main window's frame
     // Keys, mouse and drops (live_keys.cpp).
     void handleKeys();
     void holdTappedKeys(bool hold);
@@ -191,6 +188,8 @@ private:
     tools::Picture frame_;
     std::vector<uint8_t> flipped_;
     std::unique_ptr<OutputView> view_;
+    OutputWindow output_;
+    std::optional<MonitorDescription> outputChoice_;  // the monitor the output window was opened on last
     ViewOptions viewOptions_;
     int previewWidth_ = 640, previewHeight_ = 360;
     bool paused_ = false, stepOnce_ = false, showHelp_ = false, quit_ = false;

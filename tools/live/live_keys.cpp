@@ -136,6 +136,7 @@ void LiveApp::handleKeys() {
         case GLFW_KEY_S: snapshot(); break;
         case GLFW_KEY_R: toggleRecording(); break;
         case GLFW_KEY_F: toggleFullscreen(); break;
+        case GLFW_KEY_O: toggleOutput(); break;
         default: break;
         }
     }

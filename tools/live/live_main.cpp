@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
                    "audio file whose spectrum fills the module's FFT buffers (default: the input's own audio)");
     app.add_flag("--audio-in", options.audioIn, "fill the FFT buffers from the default audio capture device");
     app.add_option("--size", size, "preview size WxH (default 640x360)");
+    app.add_option("--output-monitor", options.outputMonitor,
+                   "open the output window (the output alone, fullscreen) on monitor N, counted from 1 (the "
+                   "primary) in the order of the toolbar's Output menu; a number with no monitor gives a status "
+                   "line and no output window");
     app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
     app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");
     app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");
@@ -52,8 +56,9 @@ int main(int argc, char** argv) {
                    "rectangle (x y w h) to FILE");
     app.footer(
         "A mixer's inputs A and B come from the input and --input-b; a source gets none. "
-        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, Ctrl+O open, Ctrl+S save preset, "
-        "Ctrl+Shift+S save session, F1 help, Esc or Ctrl+Q quit.");
+        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, O output window, Ctrl+O open, Ctrl+M open a "
+        "module, Ctrl+S save preset, Ctrl+Shift+S save session, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 help, Esc or Ctrl+Q "
+        "quit.");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))

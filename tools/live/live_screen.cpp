@@ -22,6 +22,7 @@ const char* const kHelp =
     "S          snapshot at the input's full size (PNG)\n"
     "R          start / stop recording the preview (video)\n"
     "F          fullscreen\n"
+    "O          output window on / off (the toolbar's Output: which monitor)\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
     "Ctrl+Shift+S  save the session (--session's file)\n"
@@ -77,6 +78,8 @@ void LiveApp::drawToolbar() {
         ImGui::EndCombo();
     }
     layout_.addLastItem("Preview");
+    ImGui::SameLine();
+    drawOutputMenu();
 }
 
 // The toolbar's second row: what each input shows (or that a source takes none), the tempo and
