@@ -28,8 +28,8 @@
 #include "parameter_panel.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
-#include "audio_feed.h"
 #include "media/ffmpeg_video.h"
+#include "media/spectrum_feed.h"
 #endif
 
 namespace live {
@@ -167,8 +167,9 @@ private:
     long pluginGpuCount_ = 0;
     bool haveOutput_ = false;
 #ifdef GLINTARY_TOOL_VIDEO
-    AudioFeed audio_;
-    std::vector<float> spectrum_;
+    tools::SpectrumFeed audio_;
+    std::vector<uint32_t> fftBins_;  // this frame's FFT buffers' element counts, and their spectra
+    std::vector<std::vector<float>> spectra_;
     std::unique_ptr<tools::VideoEncoder> recorder_;
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordStart_;
