@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/audio_spectrum.h"
@@ -154,5 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
                     FeedCase{"MissingFileFailsOnceThenIsSilence", "missing.wav", {512, 64}, false, false},
                     FeedCase{"NoBufferOpensNothing", "missing.wav", {}, true, false}),
     [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.name); });
+
+// This machine has no capture device (as the live window's test assumes too): the device thread
+// says so once, in one status line naming both formats it tried, and the buffers hear silence.
+TEST(SpectrumFeedOfADevice, WithoutOneSaysSoOnceAndIsSilence) {
+    tools::SpectrumFeed feed;
+    feed.useDevice();
+    std::vector<std::vector<float>> spectra;
+    std::string error, status;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (status.empty() && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_TRUE(feed.spectra(0.0, {512}, &spectra, &error)) << error;
+        EXPECT_EQ(*std::max_element(spectra[0].begin(), spectra[0].end()), 0.0f);
+        status = feed.takeStatus();
+        if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the thread's news
+    }
+    EXPECT_EQ(status.rfind("no audio input: pulse: ", 0), 0u) << status;
+    EXPECT_NE(status.find("; alsa: "), std::string::npos) << status;
+    EXPECT_EQ(feed.takeStatus(), "");
+}
 
 }  // namespace
