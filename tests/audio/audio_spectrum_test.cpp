@@ -1,15 +1,18 @@
 // The spectrum for FFT buffer parameters, against sines whose answer is known, and the audio
-// reader against tracks that ffmpeg makes.
+// reader and the feed that render and the live window share, against tracks that ffmpeg makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/audio_spectrum.h"
 #include "media/ffmpeg_audio.h"
+#include "media/spectrum_feed.h"
 #include "tests/support/tool_process.h"
 
 namespace {
@@ -104,6 +107,73 @@ TEST(AudioReader, AVideoWithoutSoundIsSilenceAndAMissingFileIsAnError) {
     tools::AudioReader missing;
     EXPECT_FALSE(missing.start(dir.path("nothing.wav"), &error));
     EXPECT_NE(error.find("nothing.wav"), std::string::npos) << error;
+}
+
+// The feed at two moments of a 1 kHz tone at an eighth of full scale (1 s long).
+struct FeedCase {
+    const char* name;
+    const char* file;  // in the test's folder; "" for none
+    std::vector<uint32_t> bins;
+    bool firstOk;  // the first moment's answer; the second is always true
+    bool heard;    // every buffer peaks at the tone's bin; else all are 0
+};
+
+class SpectrumFeedOfAFile : public testing::TestWithParam<FeedCase> {};
+
+TEST_P(SpectrumFeedOfAFile, EveryBufferHearsItsWindowOfTheMoment) {
+    const FeedCase& c = GetParam();
+    tool_test::TempDir dir;
+    makeTrack(dir.path("tone.wav"), "-f lavfi -i sine=frequency=1000:sample_rate=48000:duration=1");
+    tools::SpectrumFeed feed;
+    feed.useFile(*c.file ? dir.path(c.file) : "");
+    std::vector<std::vector<float>> spectra;
+    for (double seconds : {0.5, 0.6}) {
+        SCOPED_TRACE(seconds);
+        std::string error;
+        EXPECT_EQ(feed.spectra(seconds, c.bins, &spectra, &error), seconds == 0.6 || c.firstOk) << error;
+        if (seconds == 0.5 && !c.firstOk) {
+            EXPECT_NE(error.find(c.file), std::string::npos) << error;
+        }
+        ASSERT_EQ(spectra.size(), c.bins.size());
+        for (std::size_t i = 0; i < c.bins.size(); ++i) {
+            ASSERT_EQ(spectra[i].size(), c.bins[i]);
+            const float peak = *std::max_element(spectra[i].begin(), spectra[i].end());
+            if (c.heard) {
+                EXPECT_NEAR(peakBin(spectra[i]), std::lround(1000.0 * c.bins[i] / 24000.0), 1) << c.bins[i] << " bins";
+                EXPECT_GT(peak, 0.08f) << c.bins[i] << " bins: the whole window holds the tone";
+            } else {
+                EXPECT_EQ(peak, 0.0f) << c.bins[i] << " bins";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SpectrumFeedOfAFile,
+    // The narrow window first: the wide one still gets the samples before the narrow one's start.
+    testing::Values(FeedCase{"ToneInANarrowAndAWideBuffer", "tone.wav", {64, 512}, true, true},
+                    FeedCase{"NoFileIsSilence", "", {512}, true, false},
+                    FeedCase{"MissingFileFailsOnceThenIsSilence", "missing.wav", {512, 64}, false, false},
+                    FeedCase{"NoBufferOpensNothing", "missing.wav", {}, true, false}),
+    [](const testing::TestParamInfo<FeedCase>& info) { return std::string(info.param.name); });
+
+// This machine has no capture device (as the live window's test assumes too): the device thread
+// says so once, in one status line naming both formats it tried, and the buffers hear silence.
+TEST(SpectrumFeedOfADevice, WithoutOneSaysSoOnceAndIsSilence) {
+    tools::SpectrumFeed feed;
+    feed.useDevice();
+    std::vector<std::vector<float>> spectra;
+    std::string error, status;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (status.empty() && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_TRUE(feed.spectra(0.0, {512}, &spectra, &error)) << error;
+        EXPECT_EQ(*std::max_element(spectra[0].begin(), spectra[0].end()), 0.0f);
+        status = feed.takeStatus();
+        if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the thread's news
+    }
+    EXPECT_EQ(status.rfind("no audio input: pulse: ", 0), 0u) << status;
+    EXPECT_NE(status.find("; alsa: "), std::string::npos) << status;
+    EXPECT_EQ(feed.takeStatus(), "");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // display names, option labels and separators, a value the module counts itself), and filling an
 // FFT buffer from --audio, the input video's audio track, the test picture's silence and a capture
 // device this machine lacks. Under
-// Xvfb with real input; the modules' bands are read back from the captured output view.
+// Xvfb with real input; the modules' bands are read back from the captured output view. The first
+// case also runs the Windows build under Wine.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,10 +43,12 @@ double readBack(const LiveWindow& window, const std::string& name) {
     return -1.0;
 }
 
-TEST(LiveParameterEventsTest, PanelFollowsWhatTheModuleChanges) {
+// `program` runs the window with the changing module `plugin`: this build's, or the Windows build's
+// under Wine.
+void followWhatTheModuleChanges(const std::string& plugin, const std::vector<std::string>& program) {
     namespace changing = band_code::changing;
     tool_test::TempDir dir;
-    LiveWindow window({"--plugin", HOST_TEST_CHANGING, "--check-contract"}, dir.dir());
+    LiveWindow window({"--plugin", plugin, "--check-contract"}, dir.dir(), true, program);
     ASSERT_TRUE(window.started()) << window.output();
     Rect r;
     EXPECT_FALSE(window.rect("Detail", &r)) << "hidden in the calm mode";
@@ -75,6 +79,22 @@ TEST(LiveParameterEventsTest, PanelFollowsWhatTheModuleChanges) {
     EXPECT_TRUE(window.eventually([&] { return readBack(window, "Frames") == frames + 1; }));
     EXPECT_EQ(window.close(), 0) << window.output();
     EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
+}
+
+TEST(LiveParameterEventsTest, PanelFollowsWhatTheModuleChanges) {
+    followWhatTheModuleChanges(HOST_TEST_CHANGING, {GLINTARY_LIVE});
+}
+
+// The Windows build's window and module under Wine: tests/windows runs it with GLINTARY_WINE (the
+// wine command), GLINTARY_LIVE_EXE (glintary-live.exe) and GLINTARY_HOST_TEST_CHANGING (the
+// module's DLL); in the Linux test run it skips itself.
+TEST(LiveParameterEventsTest, UnderWinePanelFollowsWhatTheModuleChanges) {
+    const char* wine = std::getenv("GLINTARY_WINE");
+    const char* exe = std::getenv("GLINTARY_LIVE_EXE");
+    const char* dll = std::getenv("GLINTARY_HOST_TEST_CHANGING");
+    if (wine == nullptr || exe == nullptr || dll == nullptr)
+        GTEST_SKIP() << "needs GLINTARY_WINE, GLINTARY_LIVE_EXE and GLINTARY_HOST_TEST_CHANGING";
+    followWhatTheModuleChanges(dll, {wine, exe});
 }
 
 // The FFT buffer "Spectrum" (512 bins of 48000 / 1024 Hz) as the window fills it.

@@ -161,10 +161,12 @@ void LiveApp::processPlugin() {
 // Every FFT buffer gets the spectrum of the audio ending at the time this frame is sent.
 void LiveApp::feedSpectra() {
 #ifdef GLINTARY_TOOL_VIDEO
-    for (const auto& [index, bins] : plugin_->fftBuffers()) {
-        audio_.spectrum(clockSeconds_, static_cast<int>(bins), &spectrum_);
-        plugin_->setElements(index, spectrum_);
-    }
+    const std::vector<std::pair<uint32_t, uint32_t>> buffers = plugin_->fftBuffers();
+    fftBins_.clear();
+    for (const auto& buffer : buffers) fftBins_.push_back(buffer.second);
+    std::string error;
+    if (!audio_.spectra(clockSeconds_, fftBins_, &spectra_, &error)) setStatus("no audio: " + error, true);
+    for (std::size_t i = 0; i < buffers.size(); ++i) plugin_->setElements(buffers[i].first, spectra_[i]);
     const std::string status = audio_.takeStatus();
     if (!status.empty()) setStatus(status, true);
 #endif

@@ -39,8 +39,8 @@
 #include "undo_history.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
-#include "audio_feed.h"
 #include "media/ffmpeg_video.h"
+#include "media/spectrum_feed.h"
 #endif
 
 namespace live {
@@ -233,8 +233,9 @@ private:
     UndoHistory history_;
     bool changePending_ = false;  // a value changed since the last step
 #ifdef GLINTARY_TOOL_VIDEO
-    AudioFeed audio_;
-    std::vector<float> spectrum_;
+    tools::SpectrumFeed audio_;
+    std::vector<uint32_t> fftBins_;  // this frame's FFT buffers' element counts, and their spectra
+    std::vector<std::vector<float>> spectra_;
     std::unique_ptr<tools::VideoEncoder> recorder_;
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordStart_;

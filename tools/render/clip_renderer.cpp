@@ -72,14 +72,33 @@ bool ClipRenderer::setEvents(const std::vector<uint32_t>& events, float value, s
 
 bool ClipRenderer::listen(const std::string& audioPath, std::string* error) {
 #ifdef GLINTARY_TOOL_VIDEO
-    if (!spectrum_.find(session_.plugin())) return true;  // nothing to hear with
-    return spectrum_.open(audioPath, error);
+    fftBuffers_ = findFftBuffers(session_.plugin());
+    fftBins_.clear();
+    for (const FftBuffer& b : fftBuffers_) fftBins_.push_back(b.bins);
+    audio_.useFile(fftBuffers_.empty() ? "" : audioPath);  // nothing to hear with: nothing opened
+    return audio_.open(error);
 #else
     if (audioPath.empty()) return true;
     *error = "audio for FFT buffer parameters needs the build for Linux";
     return false;
 #endif
 }
+
+#ifdef GLINTARY_TOOL_VIDEO
+// A broken-off track is an error of the render, as an unreadable one is at listen().
+bool ClipRenderer::feedSpectra(double seconds, std::string* error) {
+    if (fftBuffers_.empty()) return true;
+    if (!audio_.spectra(seconds, fftBins_, &spectra_, error)) return false;
+    for (std::size_t i = 0; i < fftBuffers_.size(); ++i)
+        for (uint32_t k = 0; k < spectra_[i].size(); ++k)
+            if (session_.plugin().setElementValue(instance_, fftBuffers_[i].index, k, spectra_[i][k]) != FF_SUCCESS) {
+                *error = "the plugin refused element " + std::to_string(k) + " of buffer parameter " +
+                         std::to_string(fftBuffers_[i].index);
+                return false;
+            }
+    return true;
+}
+#endif
 
 bool ClipRenderer::process(const host::HostTime& time, const std::vector<uint32_t>& events, std::string* error) {
     std::vector<FFGLTexture> records;
@@ -88,7 +107,7 @@ bool ClipRenderer::process(const host::HostTime& time, const std::vector<uint32_
     for (const FFGLTexture& record : records) inputs.push_back(&record);
     host::sendFrameTime(session_.plugin(), instance_, traits_, time);
 #ifdef GLINTARY_TOOL_VIDEO
-    if (spectrum_.wanted() && !spectrum_.feed(session_.plugin(), instance_, time.seconds, error)) return false;
+    if (!feedSpectra(time.seconds, error)) return false;
 #endif
     if (!setEvents(events, 1.0f, error)) return false;
     const FFResult result = session_.processFrameInputs(instance_, inputs.data(), static_cast<uint32_t>(inputs.size()));

@@ -59,6 +59,9 @@ public:
 
 private:
     bool setEvents(const std::vector<uint32_t>& events, float value, std::string* error);
+#ifdef GLINTARY_TOOL_VIDEO
+    bool feedSpectra(double seconds, std::string* error);  // every FFT buffer, through code 37
+#endif
 
     host::HostSession& session_;
     host::ModuleTraits traits_;
@@ -68,7 +71,10 @@ private:
     int outputWidth_ = 0, outputHeight_ = 0;
     std::vector<uint8_t> flipped_;  // the upload in GL row order, kept to avoid a new allocation per frame
 #ifdef GLINTARY_TOOL_VIDEO
-    SpectrumFeed spectrum_;
+    SpectrumFeed audio_;
+    std::vector<FftBuffer> fftBuffers_;
+    std::vector<uint32_t> fftBins_;  // their element counts, in the same order
+    std::vector<std::vector<float>> spectra_;
 #endif
 };
 
