@@ -73,6 +73,7 @@ void LiveApp::startSession() {
         audio_.useFile(options_.audio);
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
+    openControls();
 }
 
 void LiveApp::runFrame() {
@@ -104,6 +105,7 @@ void LiveApp::runFrame() {
     int x = 0, y = 0;
     glfwGetWindowPos(window_, &x, &y);
     layout_.beginFrame(x, y);
+    takeControls();
     handleKeys();
     drawFrame();
     doubleClicked_ = false;
@@ -130,6 +132,7 @@ void LiveApp::processPlugin() {
             pluginMs_ =
                 pluginMs_ == 0.0 ? plugin_->wallMilliseconds() : 0.9 * pluginMs_ + 0.1 * plugin_->wallMilliseconds();
             panel_.releaseEvents(*plugin_);
+            releaseFired();
             ++pluginFrames_;
             pluginWallSum_ += plugin_->wallMilliseconds();
         } else if (status_ != error) {
@@ -183,6 +186,8 @@ void LiveApp::closeWindow() {
         slot.texture.release();
     }
     restTexture_.release();
+    osc_.reset();  // their threads end before the window they hand messages to
+    midi_.reset();
     plugin_.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

@@ -21,6 +21,9 @@ struct LiveOptions {
     bool hostGlew = true;               // false after --no-host-glew (host::SessionOptions::hostGlew)
     std::string layoutFile;             // testing aid: each widget's label and screen rectangle
     std::string outputDir = ".";        // where snapshots and recordings go
+    std::string midiApi = "auto";       // auto, alsa, jack, none (midi_input.h)
+    std::string midiIn;                 // "": every MIDI input port present at start; else those whose name has it
+    int oscPort = -1;                   // OSC on this UDP port; 0 any free port; negative: no OSC
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
 };
 

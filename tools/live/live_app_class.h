@@ -11,10 +11,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "control_mapping.h"
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
 #include "host/host_timing.h"
@@ -23,9 +27,12 @@
 #include "layout_recorder.h"
 #include "live_app.h"
 #include "media/picture.h"
+#include "midi_input.h"
 #include "module_watcher.h"
+#include "osc_server.h"
 #include "output_view.h"
 #include "parameter_panel.h"
+#include "tap_tempo.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "audio_feed.h"
@@ -60,6 +67,10 @@ public:
     explicit LiveApp(const LiveOptions& options)
         : options_(options), layout_(options.layoutFile), watcher_(options.watch ? modulePath() : "") {}
     int run();
+    // The MIDI mappings, for the session file: ControlMapping::toJson and fromJson (a bad entry
+    // is skipped and named on the status line).
+    nlohmann::json controlMappings() const;
+    void restoreControlMappings(const nlohmann::json& json);
 
 private:
     // The frame loop (live_app.cpp).
@@ -95,6 +106,16 @@ private:
     void toggleRecording();
     void recordFrame();
     long recordingFrames() const;  // frames in the recording under way; -1 when not recording
+    // MIDI, OSC and tap tempo (live_controls.cpp).
+    void openControls();
+    void takeControls();  // once a frame: what the MIDI and OSC queues hold
+    void applyMidi(const MidiEvent& event);
+    void applyOsc(const OscMessage& message);
+    void fire(uint32_t index);  // an event on for the next processed frame
+    void releaseFired();        // after a processed frame
+    void tapTempo(double seconds);
+    void learn(uint32_t index);
+    bool learnKey(int key);  // Esc and Delete while learning; true when the key was taken
     // Keys, mouse and drops (live_keys.cpp).
     void handleKeys();
     void holdTappedKeys(bool hold);
@@ -107,6 +128,8 @@ private:
     std::string promptTitle() const;
     void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
+    void drawBeatLight();
+    void drawControlStatus();
     void drawHelp();
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
@@ -152,6 +175,7 @@ private:
     // within one frame (a quick tap on a slow driver) would otherwise be missed.
     struct KeyPress {
         int key, mods;
+        double time;  // glfwGetTime() when the window heard it (a tap's moment)
     };
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
@@ -166,6 +190,13 @@ private:
     double pluginWallSum_ = 0.0, pluginGpuSum_ = 0.0;
     long pluginGpuCount_ = 0;
     bool haveOutput_ = false;
+    std::unique_ptr<MidiInput> midi_;
+    std::unique_ptr<OscServer> osc_;
+    ControlMapping mapping_;
+    std::set<uint32_t> fired_;  // events a MIDI note or OSC message turned on
+    TapTempo taps_;
+    std::map<int, MidiClockTempo> midiClocks_;  // by MIDI port
+    bool followingClock_ = false;               // the tempo is MIDI clock's (said once on the status line)
 #ifdef GLINTARY_TOOL_VIDEO
     AudioFeed audio_;
     std::vector<float> spectrum_;

@@ -26,7 +26,8 @@ std::size_t LiveApp::dropSlot(double x, double y) const {
 }
 
 void LiveApp::onKey(GLFWwindow* window, int key, int, int action, int mods) {
-    if (action == GLFW_PRESS) static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods});
+    if (action == GLFW_PRESS)
+        static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods, glfwGetTime()});
 }
 
 void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
@@ -78,6 +79,7 @@ void LiveApp::handleKeys() {
         const bool ctrl = (press.mods & GLFW_MOD_CONTROL) != 0;
         if (ctrl && press.key == GLFW_KEY_Q) quit_ = true;
         if (textFieldHasKeyboard()) continue;  // no shortcut while typing
+        if (!ctrl && learnKey(press.key)) continue;
         if (ctrl) {
             if (press.key == GLFW_KEY_O) {
                 prompt_ = Prompt::Open;
@@ -100,6 +102,7 @@ void LiveApp::handleKeys() {
         case GLFW_KEY_S: snapshot(); break;
         case GLFW_KEY_R: toggleRecording(); break;
         case GLFW_KEY_F: toggleFullscreen(); break;
+        case GLFW_KEY_T: tapTempo(press.time); break;
         default: break;
         }
     }

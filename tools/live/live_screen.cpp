@@ -21,11 +21,14 @@ const char* const kHelp =
     "S          snapshot at the input's full size (PNG)\n"
     "R          start / stop recording the preview (video)\n"
     "F          fullscreen\n"
+    "T          tap tempo (tap the beat; from the second tap on)\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
     "F1         this help\n"
     "Esc, Ctrl+Q  quit\n"
-    "Double-click or right-click a control to reset it.\n"
+    "Double-click or right-click a control to reset it;\n"
+    "right-click, Learn, then move a MIDI control to map it\n"
+    "(Esc cancels, Delete forgets the mapping).\n"
     "Drop a preset, picture or video onto the window to open it;\n"
     "for a mixer, onto the right half of the output for input B.";
 
@@ -85,6 +88,7 @@ void LiveApp::drawInputsAndTempo() {
     const int beat = static_cast<int>(std::floor(host::beatsAt(hostTime()))) % host::kBeatsPerBar + 1;
     ImGui::Text("beat %d/%d", beat, host::kBeatsPerBar);
     layout_.addLastItem("beat");
+    drawBeatLight();
     if (!plugin_) return;
     const uint32_t inputs = plugin_->inputCount();
     if (inputs == 0) {
@@ -172,6 +176,36 @@ void LiveApp::drawStatus() {
                            status_.c_str());
     }
     layout_.addLastItem("status");
+    drawControlStatus();
+}
+
+// A light that flashes on every beat, brighter on the bar's first, readable from across a stage.
+void LiveApp::drawBeatLight() {
+    const double beats = host::beatsAt(hostTime());
+    const double within = beats - std::floor(beats);
+    const bool first = static_cast<long>(std::floor(beats)) % host::kBeatsPerBar == 0;
+    const float side = ImGui::GetFrameHeight();
+    ImGui::SameLine();
+    ImGui::Dummy(ImVec2(side, side));
+    layout_.addLastItem(within < 0.25 ? (first ? "beat light/bar" : "beat light/beat") : "beat light");
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 centre(min.x + side / 2, min.y + side / 2);
+    const float fade = static_cast<float>(std::max(0.0, 1.0 - within / 0.25));
+    const ImVec4 lit = first ? ImVec4(1.0f, 0.55f, 0.2f, 1.0f) : ImVec4(0.3f, 0.9f, 0.4f, 1.0f);
+    const ImVec4 colour(0.2f + fade * (lit.x - 0.2f), 0.2f + fade * (lit.y - 0.2f), 0.2f + fade * (lit.z - 0.2f), 1.0f);
+    ImGui::GetWindowDrawList()->AddCircleFilled(centre, side * 0.35f, ImGui::GetColorU32(colour));
+}
+
+// MIDI and OSC, right of the status line: what is listening, and the bound OSC port.
+void LiveApp::drawControlStatus() {
+    std::string text = midi_ ? midi_->status() : std::string();
+    if (midi_ && !midi_->available()) text = "MIDI: none";
+    if (osc_) text += osc_->port() != 0 ? " | OSC port " + std::to_string(osc_->port()) : " | OSC: off (port taken)";
+    const float width = ImGui::CalcTextSize(text.c_str()).x;
+    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
+    ImGui::TextDisabled("%s", text.c_str());
+    layout_.addLastItem(midi_ && midi_->available() ? "midi/on" : "midi/none");
+    if (osc_ && osc_->port() != 0) layout_.add("OSC port " + std::to_string(osc_->port()), 0, 0, 0, 0);
 }
 
 void LiveApp::drawHelp() {
@@ -210,6 +244,7 @@ void LiveApp::drawFrame() {
             promptFresh_ = true;
             promptPath_ = plugin_->textValue(*index);
         }
+        if (const std::optional<uint32_t> index = panel_.takeLearnRequest()) learn(*index);
     } else {
         ImGui::TextWrapped("No module loaded.");
     }
