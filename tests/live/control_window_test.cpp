@@ -3,11 +3,11 @@
 // sending to the window, liblo sending OSC to 127.0.0.1, and key taps through xdotool. What the
 // module received is read from the bands the host-kind test modules draw, and values through the
 // module's own answers as a saved preset holds them.
+#include <RtMidi.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <lo/lo.h>
-#include <RtMidi.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,7 +153,7 @@ TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
     sender.send({0xB2, 21, 127});  // CC 21 on channel 3, turned all the way up
     ASSERT_TRUE(window.waitForOutput("MIDI learn: CC 21 on channel 3 -> Sides")) << window.output();
     ASSERT_TRUE(showsBand(window, output, source::kSides, source::kBands, 12000));
-    sender.send({0xB3, 21, 0});  // another channel: another control
+    sender.send({0xB3, 21, 0});   // another channel: another control
     sender.send({0xB2, 21, 64});  // 3 + 64/127 of 3..12: 7.54, a whole 8
     ASSERT_TRUE(showsBand(window, output, source::kSides, source::kBands, 8000));
     EXPECT_EQ(savedValues(window, dir.path("saved.json")).value("Sides", -1.0f), 8.0f);
@@ -275,8 +275,9 @@ TEST_F(ControlWindowTest, WithoutAMidiSystemTheWindowRunsAndSaysSo) {
     EXPECT_TRUE(window.waitForRect("midi/none", &r));
     Rect sides;
     ASSERT_TRUE(window.waitForRect("Sides", &sides));
-    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(sides.centreX()) + " " + std::to_string(sides.centreY())) &&
-                window.xdotool("click 3") && window.click("Sides/Learn"));
+    ASSERT_TRUE(
+        window.xdotool("mousemove " + std::to_string(sides.centreX()) + " " + std::to_string(sides.centreY())) &&
+        window.xdotool("click 3") && window.click("Sides/Learn"));
     EXPECT_TRUE(window.waitForOutput("MIDI learn needs MIDI input: no MIDI system")) << window.output();
     ASSERT_TRUE(window.waitFrames(3));
     EXPECT_EQ(window.close(), 0) << window.output();
@@ -305,7 +306,8 @@ TEST_F(ControlWindowTest, TapTempoReachesTheModule) {
         return taps == 4;
     })) << window.output();
     EXPECT_NEAR(bpm, 120.0f, 15.0f) << window.output();
-    EXPECT_TRUE(showsBand(window, output, clock::kCentiBpm, clock::kBands, static_cast<uint32_t>(std::lround(bpm * 100))));
+    EXPECT_TRUE(
+        showsBand(window, output, clock::kCentiBpm, clock::kBands, static_cast<uint32_t>(std::lround(bpm * 100))));
     Rect r;
     EXPECT_TRUE(window.eventually([&] { return window.rect("beat light/bar", &r); }));
     EXPECT_TRUE(window.eventually([&] { return window.rect("beat light/beat", &r); }));

@@ -136,7 +136,10 @@ void LiveApp::fire(uint32_t index) {
 }
 
 void LiveApp::releaseFired() {
-    for (uint32_t index : fired_) plugin_->setValue(index, 0.0f);
+    // A module loaded since (while paused) may have another parameter at that index.
+    for (uint32_t index : fired_)
+        if (index < plugin_->table().size() && plugin_->table()[index].type == FF_TYPE_EVENT)
+            plugin_->setValue(index, 0.0f);
     fired_.clear();
 }
 

@@ -14,14 +14,20 @@ namespace {
 constexpr const char* kClientName = "glintary-live";
 
 #ifdef GLINTARY_MIDI_JACK
+void ignoreJackMessage(const char*) {}
+
 // Whether a JACK server accepts clients (the one JACK_DEFAULT_SERVER names, or the default one);
-// never starts one.
+// never starts one. Without a server, the usual case with ALSA, libjack's lines about the socket
+// it could not reach are kept off standard error.
 bool jackServerRuns() {
+    jack_set_error_function(&ignoreJackMessage);
+    jack_set_info_function(&ignoreJackMessage);
     jack_status_t status{};
     jack_client_t* client = jack_client_open("glintary-live-probe", JackNoStartServer, &status);
-    if (client == nullptr) return false;
-    jack_client_close(client);
-    return true;
+    if (client != nullptr) jack_client_close(client);
+    jack_set_error_function(nullptr);  // libjack's own again, for RtMidi's clients
+    jack_set_info_function(nullptr);
+    return client != nullptr;
 }
 #endif
 
