@@ -4,12 +4,8 @@
 // module received is read from the bands the host-kind test modules draw, and values through the
 // module's own answers as a saved preset holds them.
 #include <RtMidi.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <jack/jack.h>
 #include <lo/lo.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,74 +21,18 @@
 #include <thread>
 #include <vector>
 
+#include "jack_server.h"
 #include "testbed/live_window.h"
 #include "tests/plugins/host_kinds/band_code.h"
 #include "tests/support/tool_process.h"
 
 namespace {
 
+constexpr auto kPatience = live_test::kPatience;
 using live_test::LiveWindow;
 using live_test::Rect;
-
-// A JACK server with the dummy driver, under a name of its own that JACK_DEFAULT_SERVER hands to
-// this process and to the window it starts, so parallel tests never share one. Ready once a
-// client can open; stopped at the end.
-class JackServer {
-public:
-    explicit JackServer(const std::string& logPath) {
-        const std::string name = "glintary-test-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-        pid_ = fork();
-        if (pid_ == 0) {
-            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(log, 1);
-            dup2(log, 2);
-            execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
-            _exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + live_test::kPatience;
-        while (std::chrono::steady_clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
-            jack_status_t status{};
-            if (jack_client_t* client = jack_client_open("glintary-test-probe", JackNoStartServer, &status)) {
-                jack_client_close(client);
-                ready_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // asked again until it accepts clients
-        }
-    }
-    ~JackServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
-// An RtMidi output on JACK, the way a controller or a sequencer sends to the window.
-class MidiSender {
-public:
-    MidiSender() : out_(RtMidi::UNIX_JACK, "glintary-test") {}
-    // Connects to the window's own input port.
-    bool connectToWindow() {
-        for (unsigned int i = 0; i < out_.getPortCount(); ++i)
-            if (out_.getPortName(i) == "glintary-live:in") {
-                out_.openPort(i, "out");
-                return true;
-            }
-        return false;
-    }
-    // A port of its own that the window opens at its start: "glintary-test:<name>".
-    void offer(const std::string& name) { out_.openVirtualPort(name); }
-    void send(std::vector<unsigned char> bytes) { out_.sendMessage(&bytes); }
-
-private:
-    RtMidiOut out_;
-};
+using midi_test::JackServer;
+using midi_test::MidiSender;
 
 Rect oneToOne(LiveWindow& window) {
     EXPECT_TRUE(window.click("1:1"));
@@ -141,7 +81,7 @@ protected:
 // seen in the output and answered by the module.
 TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
     namespace source = band_code::source;
-    JackServer jack(dir.path("jackd.log"));
+    JackServer jack(dir.path("jackd.log"), kPatience);
     ASSERT_TRUE(jack.ready()) << "jackd did not start; see " << dir.path("jackd.log");
     LiveWindow window({"--plugin", HOST_TEST_SOURCE, "--midi-api", "jack"}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
@@ -163,7 +103,7 @@ TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
 // A note learnt onto an event button fires it for one frame, each time it is struck.
 TEST_F(ControlWindowTest, LearntMidiNoteFiresAnEvent) {
     namespace events = band_code::events;
-    JackServer jack(dir.path("jackd.log"));
+    JackServer jack(dir.path("jackd.log"), kPatience);
     ASSERT_TRUE(jack.ready()) << "jackd did not start; see " << dir.path("jackd.log");
     LiveWindow window({"--plugin", HOST_TEST_EVENTS, "--midi-api", "jack"}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
@@ -192,7 +132,7 @@ TEST_F(ControlWindowTest, LearntMidiNoteFiresAnEvent) {
 // process and arrive by JACK periods, so the tempo is checked within 2 BPM.
 TEST_F(ControlWindowTest, MidiClockFromAPortPresentAtStartSetsTheTempo) {
     namespace clock = band_code::clock;
-    JackServer jack(dir.path("jackd.log"));
+    JackServer jack(dir.path("jackd.log"), kPatience);
     ASSERT_TRUE(jack.ready()) << "jackd did not start; see " << dir.path("jackd.log");
     MidiSender sender;
     sender.offer("clock");

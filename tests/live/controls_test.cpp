@@ -1,8 +1,11 @@
 // The live window's outside controls without a window: MIDI mappings (scaling, notes, learning,
-// their JSON), tap tempo and MIDI clock from given moments, and the OSC server receiving real
-// liblo messages on 127.0.0.1 across its thread.
+// their JSON), tap tempo and MIDI clock from given moments, the MIDI input receiving from RtMidi
+// JACK ports on a JACK server of the test's own, and the OSC server receiving real liblo messages
+// on 127.0.0.1: both across their library's thread.
 #include <gtest/gtest.h>
 #include <lo/lo.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "control_mapping.h"
+#include "jack_server.h"
+#include "midi_input.h"
 #include "osc_server.h"
 #include "tap_tempo.h"
 
@@ -229,6 +234,72 @@ INSTANTIATE_TEST_SUITE_P(Ticks, MidiClockTest, ::testing::Values(
     [](const ::testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
+// Takes from `take` until `count` items came or the patience ran out.
+template <typename Item, typename Take>
+std::vector<Item> takeAtLeast(std::size_t count, Take take) {
+    std::vector<Item> got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+        for (Item& m : take()) got.push_back(std::move(m));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a poll of the queue, as a frame loop reads it
+    }
+    return got;
+}
+
+std::string tempPath(const std::string& name) {
+    return "/tmp/glintary-controls-" + std::to_string(getpid()) + "-" + name;
+}
+
+// The window's own port and a port present at start (picked by --midi-in), each delivering every
+// message in order, with the port it came from and times that never go back.
+TEST(MidiInput, ReceivesFromItsOwnPortAndThePortsPresentAtStart) {
+    midi_test::JackServer jack(tempPath("jackd.log"), std::chrono::seconds(120));
+    ASSERT_TRUE(jack.ready()) << "jackd did not start; see " << tempPath("jackd.log");
+    midi_test::MidiSender present, other, later;
+    present.offer("knobs");
+    other.offer("drums");
+    live::MidiInput input(live::MidiApi::Jack, "knobs");
+    ASSERT_TRUE(input.available()) << input.status();
+    EXPECT_EQ(input.status(), "MIDI (JACK): glintary-live:in, glintary-test:knobs");
+    ASSERT_TRUE(later.connectToWindow());
+    const int count = 300;
+    for (int i = 0; i < count; ++i) {
+        present.send({0xB0, 1, static_cast<unsigned char>(i % 128)});
+        other.send({0xB0, 2, 0});  // a port --midi-in did not pick
+        later.send({0x91, static_cast<unsigned char>(i % 128), 100});
+    }
+    const std::vector<live::MidiEvent> got = takeAtLeast<live::MidiEvent>(2 * count, [&] { return input.take(); });
+    ASSERT_EQ(got.size(), 2u * count);
+    std::vector<int> next(2, 0);
+    std::vector<double> last(2, 0.0);
+    for (const live::MidiEvent& e : got) {
+        ASSERT_TRUE(e.port == 0 || e.port == 1) << e.port;
+        ASSERT_EQ(e.bytes.size(), 3u);
+        const int i = next[e.port]++;
+        if (e.port == 0)
+            EXPECT_EQ(e.bytes, (std::vector<unsigned char>{0x91, static_cast<unsigned char>(i % 128), 100}));
+        else
+            EXPECT_EQ(e.bytes, (std::vector<unsigned char>{0xB0, 1, static_cast<unsigned char>(i % 128)}));
+        EXPECT_GE(e.seconds, last[e.port]);
+        last[e.port] = e.seconds;
+    }
+}
+
+TEST(MidiInput, WithoutASystemSaysWhy) {
+    setenv("JACK_DEFAULT_SERVER", ("glintary-test-none-" + std::to_string(getpid())).c_str(), 1);
+    struct Case {
+        live::MidiApi api;
+        const char* status;
+    };
+    for (const Case& c : {Case{live::MidiApi::Jack, "no MIDI system: no JACK server runs"},
+                          Case{live::MidiApi::None, "no MIDI (--midi-api none)"}}) {
+        live::MidiInput input(c.api, "");
+        EXPECT_FALSE(input.available());
+        EXPECT_EQ(input.status(), c.status);
+        EXPECT_TRUE(input.take().empty());
+    }
+}
+
 // Real OSC messages from liblo, to the server's port on 127.0.0.1; the queue is read as the frame
 // loop reads it, on another thread than liblo's.
 TEST(OscServer, QueuesEveryMessageWithItsParameterAndValue) {
@@ -245,12 +316,8 @@ TEST(OscServer, QueuesEveryMessageWithItsParameterAndValue) {
     ASSERT_NE(lo_send(to, "/glintary/Bloom", "ff", 1.0f, 2.0f), -1);
     ASSERT_NE(lo_send(to, "/elsewhere", "T"), -1);
     lo_address_free(to);
-    std::vector<live::OscMessage> got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (got.size() < 3 * rounds + 2 && std::chrono::steady_clock::now() < deadline) {
-        for (live::OscMessage& m : server.take()) got.push_back(std::move(m));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // UDP on loopback: a poll, not a wait for time
-    }
+    const std::vector<live::OscMessage> got =
+        takeAtLeast<live::OscMessage>(3 * rounds + 2, [&] { return server.take(); });
     ASSERT_EQ(got.size(), 3u * rounds + 2);
     for (int i = 0; i < rounds; ++i) {
         EXPECT_EQ(got[3 * i].parameter, "Bloom");
