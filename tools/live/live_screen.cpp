@@ -170,13 +170,13 @@ void LiveApp::drawStatus() {
 #endif
     );
     ImGui::TextUnformatted(rates);
+    drawControlStatus();
     if (!status_.empty()) {
         ImGui::SameLine();
         ImGui::TextColored(statusError_ ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.9f, 0.7f, 1.0f), "| %s",
                            status_.c_str());
     }
     layout_.addLastItem("status");
-    drawControlStatus();
 }
 
 // A light that flashes on every beat, brighter on the bar's first, readable from across a stage.
@@ -196,16 +196,21 @@ void LiveApp::drawBeatLight() {
     ImGui::GetWindowDrawList()->AddCircleFilled(centre, side * 0.35f, ImGui::GetColorU32(colour));
 }
 
-// MIDI and OSC, right of the status line: what is listening, and the bound OSC port.
+// MIDI and OSC on the status bar, after the rates: whether MIDI listens, and the bound OSC port
+// (the status line names the ports and says why there is no MIDI).
 void LiveApp::drawControlStatus() {
-    std::string text = midi_ ? midi_->status() : std::string();
-    if (midi_ && !midi_->available()) text = "MIDI: none";
-    if (osc_) text += osc_->port() != 0 ? " | OSC port " + std::to_string(osc_->port()) : " | OSC: off (port taken)";
-    const float width = ImGui::CalcTextSize(text.c_str()).x;
-    ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - width));
-    ImGui::TextDisabled("%s", text.c_str());
+    ImGui::SameLine();
+    ImGui::TextDisabled("| MIDI %s", midi_ && midi_->available() ? "on" : "off");
     layout_.addLastItem(midi_ && midi_->available() ? "midi/on" : "midi/none");
-    if (osc_ && osc_->port() != 0) layout_.add("OSC port " + std::to_string(osc_->port()), 0, 0, 0, 0);
+    if (!osc_) return;
+    ImGui::SameLine();
+    if (osc_->port() == 0) {
+        ImGui::TextDisabled("| OSC off");
+        return;
+    }
+    const std::string port = "OSC port " + std::to_string(osc_->port());
+    ImGui::TextDisabled("| %s", port.c_str());
+    layout_.addLastItem(port);
 }
 
 void LiveApp::drawHelp() {
