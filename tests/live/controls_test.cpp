@@ -217,11 +217,27 @@ std::vector<double> joined(std::vector<double> a, const std::vector<double>& b) 
 
 class MidiClockTest : public ::testing::TestWithParam<TempoCase> {};
 
+// `expected`: the last tempo a tick gave.
 TEST_P(MidiClockTest, TempoOfTheTicks) {
     live::MidiClockTempo clock;
     std::optional<float> bpm;
-    for (double t : GetParam().moments) bpm = clock.tick(t);
+    for (double t : GetParam().moments)
+        if (const std::optional<float> given = clock.tick(t)) bpm = given;
     EXPECT_EQ(bpm, GetParam().expected);
+}
+
+// Ticks arriving up to 2 ms early or late (a JACK period, a busy thread): the tempo is given once
+// or twice while the estimate settles, never again for the jitter.
+TEST(MidiClock, JitterDoesNotMoveTheTempo) {
+    live::MidiClockTempo clock;
+    std::vector<float> given;
+    for (int i = 0; i < 2000; ++i) {
+        const double jitter = ((i * 7919) % 5 - 2) * 0.001;
+        if (const std::optional<float> bpm = clock.tick(i * 60.0 / (120.0 * 24.0) + jitter)) given.push_back(*bpm);
+    }
+    ASSERT_FALSE(given.empty());
+    EXPECT_LE(given.size(), 2u);
+    EXPECT_NEAR(given.back(), 120.0f, live::MidiClockTempo::kStep);
 }
 
 // clang-format off
@@ -229,8 +245,10 @@ INSTANTIATE_TEST_SUITE_P(Ticks, MidiClockTest, ::testing::Values(
     TempoCase{"ABeatAt120", ticks(2.0, 120.0f, 25), 120.0f},
     TempoCase{"LessThanABeatIsNoTempo", ticks(2.0, 120.0f, 24), std::nullopt},
     TempoCase{"ABarAt93Point5", ticks(0.0, 93.5f, 200), 93.5f},
-    TempoCase{"ATempoChangeIsFollowedWithinABar", joined(ticks(0.0, 90.0f, 100), ticks(100 * 60.0 / (90 * 24), 140.0f, 97)), 140.0f},
-    TempoCase{"APauseStartsOver", joined(ticks(0.0, 120.0f, 30), ticks(10.0, 60.0f, 10)), std::nullopt}),
+    TempoCase{"ATempoChangeIsFollowedOnceItHolds", joined(ticks(0.0, 90.0f, 100), ticks(100 * 60.0 / (90 * 24), 140.0f, 130)), 140.0f},
+    TempoCase{"APauseStartsOver", joined(ticks(0.0, 120.0f, 30), ticks(10.0, 60.0f, 25)), 60.0f},
+    TempoCase{"AfterAPauseABeatIsNeededAgain", joined(ticks(0.0, 120.0f, 30), ticks(10.0, 60.0f, 24)), 120.0f},
+    TempoCase{"AChangeWithinAStepIsGivenOnceItHolds", joined(ticks(0.0, 120.0f, 97), ticks(97 * 60.0 / (120 * 24), 120.1f, 200)), 120.1f}),
     [](const ::testing::TestParamInfo<TempoCase>& info) { return std::string(info.param.name); });
 // clang-format on
 
