@@ -45,6 +45,7 @@ const std::vector<tools::Parameter> kTable{
     parameter(3, "Outline", FF_TYPE_BOOLEAN),
     parameter(4, "Flash", FF_TYPE_EVENT),
     parameter(5, "Caption", FF_TYPE_TEXT),
+    parameter(6, "Spectrum", FF_TYPE_BUFFER),
 };
 
 MidiMessage cc(int number, int value, int channel = 0) { return {MidiMessage::Kind::Cc, channel, number, value}; }
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, ControlMappingTest, ::testing::Values(
                 {{2, 1.0f, false}, {2, 2.0f, false}, {2, 0.0f, false}}},
     MappingCase{"NoteHoldsANumberAtItsHighestUntilNoteOff", "Sides", noteOn(42), {noteOff(42)},
                 {{1, 12.0f, false}, {1, 3.0f, false}}},
-    MappingCase{"TextParametersFollowNoControl", "Caption", cc(5, 90), {cc(5, 10)}, {}}),
+    MappingCase{"TextParametersFollowNoControl", "Caption", cc(5, 90), {cc(5, 10)}, {}},
+    MappingCase{"BuffersFollowNoControl", "Spectrum", cc(6, 90), {noteOn(6)}, {}}),
     [](const ::testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

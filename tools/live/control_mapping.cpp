@@ -125,7 +125,7 @@ std::vector<ControlAction> ControlMapping::handle(const MidiMessage& message,
     const auto found = mappings_.find(control);
     if (found == mappings_.end()) return {};
     const tools::Parameter* p = byName(found->second, table);
-    if (p == nullptr || tools::isTextType(p->type)) return {};
+    if (p == nullptr || tools::isTextType(p->type) || p->type == FF_TYPE_BUFFER) return {};
     const std::optional<ControlAction> action =
         control.note ? noteAction(*p, message.kind == MidiMessage::Kind::NoteOn, valueOf(p->index))
                      : ccAction(*p, message.value, before);

@@ -9,6 +9,7 @@
 //   note to a boolean: toggles on note-on
 //   note to an option: the next option on note-on (after the last, the first)
 //   note to a number: note-on the highest value, note-off the lowest (held like a button)
+// Text, file and buffer parameters follow no control.
 // Learning: the next CC or note-on maps its control to the parameter being learnt.
 #pragma once
 

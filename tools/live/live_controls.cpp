@@ -99,6 +99,10 @@ void LiveApp::applyOsc(const OscMessage& message) {
         setStatus("OSC: " + message.path + ": " + error, true);
         return;
     }
+    if (p->type == FF_TYPE_BUFFER) {
+        setStatus("OSC: " + message.path + " is a buffer parameter, which takes no single value", true);
+        return;
+    }
     if (tools::isTextType(p->type)) {
         if (!message.isText) {
             setStatus("OSC: " + message.path + " takes a string", true);

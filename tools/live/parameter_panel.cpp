@@ -111,7 +111,7 @@ bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* fi
         }
         layout.addLastItem(name + "/Reset");
         for (std::size_t c = 0; c < count; ++c) {  // one "Learn" a parameter: a pad's X and Y apart
-            if (tools::isTextType(first[c].type)) continue;
+            if (tools::isTextType(first[c].type) || first[c].type == FF_TYPE_BUFFER) continue;
             const std::string part = count == 1 ? name : shownName(first[c]);
             if (ImGui::MenuItem(count == 1 ? "Learn" : ("Learn " + part).c_str())) learnRequest_ = first[c].index;
             layout.addLastItem(part + "/Learn");
