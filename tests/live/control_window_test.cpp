@@ -77,8 +77,8 @@ protected:
     tool_test::TempDir dir;
 };
 
-// MIDI learn from the context menu, then a CC from a JACK port scaled onto an integer's range:
-// seen in the output and answered by the module.
+// MIDI learn from the context menu (Esc cancels it), then a CC from a JACK port scaled onto an
+// integer's range: seen in the output and answered by the module; Delete while learning forgets it.
 TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
     namespace source = band_code::source;
     JackServer jack(dir.path("jackd.log"), kPatience);
@@ -89,6 +89,10 @@ TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
     MidiSender sender;
     ASSERT_TRUE(sender.connectToWindow());
     const Rect output = oneToOne(window);
+    // Esc while learning cancels the learning; it does not end the show.
+    ASSERT_TRUE(rightClickLearn(window, "Sides")) << window.output();
+    ASSERT_TRUE(window.key("Escape"));
+    ASSERT_TRUE(window.waitForOutput("MIDI learn cancelled")) << window.output();
     ASSERT_TRUE(rightClickLearn(window, "Sides")) << window.output();
     sender.send({0xB2, 21, 127});  // CC 21 on channel 3, turned all the way up
     ASSERT_TRUE(window.waitForOutput("MIDI learn: CC 21 on channel 3 -> Sides")) << window.output();
@@ -97,6 +101,13 @@ TEST_F(ControlWindowTest, LearntMidiCcFromAJackPortMovesAParameter) {
     sender.send({0xB2, 21, 64});  // 3 + 64/127 of 3..12: 7.54, a whole 8
     ASSERT_TRUE(showsBand(window, output, source::kSides, source::kBands, 8000));
     EXPECT_EQ(savedValues(window, dir.path("saved.json")).value("Sides", -1.0f), 8.0f);
+    // Delete while learning forgets the mapping: the CC moves nothing any more.
+    ASSERT_TRUE(rightClickLearn(window, "Sides")) << window.output();
+    ASSERT_TRUE(window.key("Delete"));
+    ASSERT_TRUE(window.waitForOutput("MIDI: Sides follows no control now")) << window.output();
+    sender.send({0xB2, 21, 0});
+    ASSERT_TRUE(window.waitFrames(3));
+    EXPECT_EQ(band(window, output, source::kSides, source::kBands), 8000u);
     EXPECT_EQ(window.close(), 0) << window.output();
 }
 
