@@ -10,6 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev clang-format
   ffmpeg libfftw3-dev
   libglfw3-dev libimgui-dev libx11-dev xvfb xdotool imagemagick x11-xserver-utils
+  librtmidi-dev liblo-dev jackd2
   "$@"
 )
 

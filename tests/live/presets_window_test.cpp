@@ -148,8 +148,12 @@ TEST(LiveSessionTest, SavedAndReopenedGivesTheSameWindow) {
     EXPECT_EQ(first["inputs"]["A"], input);
     EXPECT_EQ(first["ab"]["crossfade"], 0.25);
     EXPECT_EQ(first["ab"]["A"]["name"], "Ice Crystals");
-    EXPECT_EQ(first["controls"], nlohmann::json::object());
+    EXPECT_EQ(first["controls"], (nlohmann::json{{"midi", nlohmann::json::array()}}));  // nothing learnt yet
     EXPECT_EQ(first["view"]["oneToOne"], true);
+    // Mappings as a learn would leave them: the reopened window takes them and saves them again.
+    first["controls"] = nlohmann::json::parse(R"({"midi": [{"parameter": "Gap", "cc": 7, "channel": 1},
+                                                          {"parameter": "Palette", "note": 60, "channel": 10}]})");
+    std::ofstream(session) << first.dump(2);
 
     tool_test::TempDir again;  // each window keeps its layout file and output in a folder of its own
     LiveWindow window({"--session", session}, again.dir());

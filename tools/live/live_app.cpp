@@ -86,6 +86,7 @@ void LiveApp::startSession() {
 #endif
     if (!options_.preset.empty()) applyPreset(options_.preset);
     restoreSession();  // also lists the presets of the browser's folders
+    openControls();
     startOutput();
     history_.reset(undoState());  // what the window starts with, --preset included, is no step
     changePending_ = false;
@@ -120,6 +121,7 @@ void LiveApp::runFrame() {
     int x = 0, y = 0;
     glfwGetWindowPos(window_, &x, &y);
     layout_.beginFrame(x, y);
+    takeControls();
     handleKeys();
     drawFrame();
     recordCompletedChange();
@@ -147,6 +149,7 @@ void LiveApp::processPlugin() {
             pluginMs_ =
                 pluginMs_ == 0.0 ? plugin_->wallMilliseconds() : 0.9 * pluginMs_ + 0.1 * plugin_->wallMilliseconds();
             panel_.releaseEvents(*plugin_);
+            releaseFired();
             ++pluginFrames_;
             pluginWallSum_ += plugin_->wallMilliseconds();
         } else if (status_ != error) {
@@ -204,6 +207,8 @@ void LiveApp::closeWindow() {
         slot.texture.release();
     }
     restTexture_.release();
+    osc_.reset();  // their threads end before the window they hand messages to
+    midi_.reset();
     plugin_.reset();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

@@ -24,6 +24,9 @@ struct LiveOptions {
     std::string outputDir = ".";        // where snapshots and recordings go
     std::string presetDir;              // the user's presets in the browser; "" for outputDir
     std::string session;                // restored at start when it exists; Ctrl+Shift+S saves there
+    std::string midiApi = "auto";       // auto, alsa, jack, none (midi_input.h)
+    std::string midiIn;                 // "": every MIDI input port present at start; else those whose name has it
+    int oscPort = -1;                   // OSC on this UDP port; 0 any free port; negative: no OSC
     bool (*stopRequested)() = nullptr;  // polled once a frame: true ends the window as closing it does
     // The output window's monitor at start, counted from 1 (the primary); none when not given.
     std::optional<int> outputMonitor;

@@ -13,12 +13,15 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "control_mapping.h"
 #include "glfw_context.h"
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
@@ -28,14 +31,17 @@
 #include "layout_recorder.h"
 #include "live_app.h"
 #include "media/picture.h"
+#include "midi_input.h"
 #include "module_watcher.h"
 #include "monitor_choice.h"
+#include "osc_server.h"
 #include "output_view.h"
 #include "output_window.h"
 #include "parameter_panel.h"
 #include "preset_browser.h"
 #include "saved_values.h"
 #include "session_file.h"
+#include "tap_tempo.h"
 #include "undo_history.h"
 #include "window_plugin.h"
 #ifdef GLINTARY_TOOL_VIDEO
@@ -66,6 +72,10 @@ public:
           layout_(options.layoutFile),
           watcher_(std::make_unique<ModuleWatcher>(options.watch ? modulePath() : "")) {}
     int run();
+    // The MIDI mappings a session keeps under "controls": ControlMapping::toJson and fromJson (a bad
+    // entry is skipped and named on the status line).
+    nlohmann::json controlMappings() const;
+    void restoreControlMappings(const nlohmann::json& json);
 
 private:
     // The frame loop (live_app.cpp).
@@ -110,9 +120,6 @@ private:
     void restoreSession();
     void saveSession(const std::string& path);
     void saveSessionOrAsk();  // to --session's file, else through the prompt
-    // The MIDI and OSC mappings a session keeps under "controls".
-    nlohmann::json controlMappings() const { return nlohmann::json::object(); }
-    void restoreControlMappings(const nlohmann::json&) {}
     // Snapshots and recording (live_recording.cpp).
     void snapshot();
     void toggleRecording();
@@ -125,6 +132,16 @@ private:
     void toggleOutput();  // the O key
     void drawOutputMenu();
     void presentOutput();  // after the main window's frame
+    // MIDI, OSC and tap tempo (live_controls.cpp).
+    void openControls();
+    void takeControls();  // once a frame: what the MIDI and OSC queues hold
+    void applyMidi(const MidiEvent& event);
+    void applyOsc(const OscMessage& message);
+    void fire(uint32_t index);  // an event on for the next processed frame
+    void releaseFired();        // after a processed frame
+    void tapTempo(double seconds);
+    void learn(uint32_t index);
+    bool learnKey(int key);  // Esc and Delete while learning; true when the key was taken
     // Keys, mouse and drops (live_keys.cpp).
     void handleKeys();
     void holdTappedKeys(bool hold);
@@ -144,6 +161,8 @@ private:
     void confirmPrompt();  // what the prompt's confirm button does
     void drawUndoButtons();
     void drawStatus();
+    void drawBeatLight();
+    void drawControlStatus();
     void drawHelp();
     void drawPresets();  // the preset browser's section of the panel
     // Undo and redo (live_undo.cpp). A change made through the panel becomes one step once it is
@@ -214,6 +233,7 @@ private:
     // within one frame (a quick tap on a slow driver) would otherwise be missed.
     struct KeyPress {
         int key, mods;
+        double time;  // glfwGetTime() when the window heard it (a tap's moment)
     };
     std::vector<KeyPress> keys_;
     double lastPress_ = -1.0;     // glfwGetTime() of the last left press
@@ -232,6 +252,13 @@ private:
     bool haveOutput_ = false;
     UndoHistory history_;
     bool changePending_ = false;  // a value changed since the last step
+    std::unique_ptr<MidiInput> midi_;
+    std::unique_ptr<OscServer> osc_;
+    ControlMapping mapping_;
+    std::set<uint32_t> fired_;  // events a MIDI note or OSC message turned on
+    TapTempo taps_;
+    std::map<int, MidiClockTempo> midiClocks_;  // by MIDI port
+    bool followingClock_ = false;               // the tempo is MIDI clock's (said once on the status line)
 #ifdef GLINTARY_TOOL_VIDEO
     tools::SpectrumFeed audio_;
     std::vector<uint32_t> fftBins_;  // this frame's FFT buffers' element counts, and their spectra

@@ -26,7 +26,8 @@ std::size_t LiveApp::dropSlot(double x, double y) const {
 }
 
 void LiveApp::onKey(GLFWwindow* window, int key, int, int action, int mods) {
-    if (action == GLFW_PRESS) static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods});
+    if (action == GLFW_PRESS)
+        static_cast<LiveApp*>(glfwGetWindowUserPointer(window))->keys_.push_back({key, mods, glfwGetTime()});
 }
 
 // Closing the window (the window manager's close) goes the way Esc does: it asks about unsaved values.
@@ -110,6 +111,8 @@ void LiveApp::handleKeys() {
     closeRequested_ = false;
     for (const KeyPress& press : keys) {
         const bool ctrl = (press.mods & GLFW_MOD_CONTROL) != 0;
+        // Esc and Delete while a MIDI control is being learnt (not while a prompt or field types).
+        if (!ctrl && prompt_ == Prompt::None && !textFieldHasKeyboard() && learnKey(press.key)) continue;
         if (press.key == GLFW_KEY_ESCAPE) {
             escape();
             continue;
@@ -137,6 +140,7 @@ void LiveApp::handleKeys() {
         case GLFW_KEY_R: toggleRecording(); break;
         case GLFW_KEY_F: toggleFullscreen(); break;
         case GLFW_KEY_O: toggleOutput(); break;
+        case GLFW_KEY_T: tapTempo(press.time); break;
         default: break;
         }
     }

@@ -42,6 +42,14 @@ int main(int argc, char** argv) {
                    "line and no output window");
     app.add_option("--camera", options.camera, "a camera, e.g. /dev/video0 (video4linux, through ffmpeg)");
     app.add_flag("--watch", options.watch, "load the module again whenever its file changes (a rebuild)");
+    app.add_option("--midi-api", options.midiApi,
+                   "MIDI input through auto (JACK when a JACK server runs, else ALSA), alsa, jack or none")
+        ->check(CLI::IsMember({"auto", "alsa", "jack", "none"}));
+    app.add_option("--midi-in", options.midiIn,
+                   "open the MIDI input ports whose name contains NAME (default: every port present at start)");
+    app.add_option("--osc-port", options.oscPort,
+                   "listen for OSC (/glintary/<parameter name>) on this UDP port; 0 for any free port")
+        ->check(CLI::Range(0, 65535));
     app.add_option("--output-dir", options.outputDir, "where snapshots, recordings and presets go (default: .)");
     app.add_option("--preset-dir", options.presetDir,
                    "your presets, listed in the preset browser beside the shipped ones (default: --output-dir)");
@@ -56,9 +64,9 @@ int main(int argc, char** argv) {
                    "rectangle (x y w h) to FILE");
     app.footer(
         "A mixer's inputs A and B come from the input and --input-b; a source gets none. "
-        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, O output window, Ctrl+O open, Ctrl+M open a "
-        "module, Ctrl+S save preset, Ctrl+Shift+S save session, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 help, Esc or Ctrl+Q "
-        "quit.");
+        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, O output window, T tap tempo, Ctrl+O open, "
+        "Ctrl+M open a module, Ctrl+S save preset, Ctrl+Shift+S save session, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 help, "
+        "Esc or Ctrl+Q quit.");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))

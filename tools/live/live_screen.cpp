@@ -23,6 +23,7 @@ const char* const kHelp =
     "R          start / stop recording the preview (video)\n"
     "F          fullscreen\n"
     "O          output window on / off (the toolbar's Output: which monitor)\n"
+    "T          tap tempo (tap the beat; from the second tap on)\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
     "Ctrl+Shift+S  save the session (--session's file)\n"
@@ -32,7 +33,9 @@ const char* const kHelp =
     "F1         this help\n"
     "Esc        close the open list, menu, prompt, field or this help\n"
     "Esc, Ctrl+Q  quit; with unsaved values asks first (again: quit)\n"
-    "Double-click or right-click a control to reset it.\n"
+    "Double-click or right-click a control to reset it;\n"
+    "right-click, Learn, then move a MIDI control to map it\n"
+    "(Esc cancels, Delete forgets the mapping).\n"
     "Drop a preset, picture or video onto the window to open it;\n"
     "for a mixer, onto the right half of the output for input B.";
 
@@ -94,6 +97,7 @@ void LiveApp::drawInputsAndTempo() {
     const int beat = static_cast<int>(std::floor(host::beatsAt(hostTime()))) % host::kBeatsPerBar + 1;
     ImGui::Text("beat %d/%d", beat, host::kBeatsPerBar);
     layout_.addLastItem("beat");
+    drawBeatLight();
     if (!plugin_) return;
     const uint32_t inputs = plugin_->inputCount();
     if (inputs == 0) {
@@ -236,12 +240,47 @@ void LiveApp::drawStatus() {
 #endif
     );
     ImGui::TextUnformatted(rates);
+    drawControlStatus();
     if (!status_.empty()) {
         ImGui::SameLine();
         ImGui::TextColored(statusError_ ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.9f, 0.7f, 1.0f), "| %s",
                            status_.c_str());
     }
     layout_.addLastItem("status");
+}
+
+// A light that flashes on every beat, brighter on the bar's first, readable from across a stage.
+void LiveApp::drawBeatLight() {
+    const double beats = host::beatsAt(hostTime());
+    const double within = beats - std::floor(beats);
+    const bool first = static_cast<long>(std::floor(beats)) % host::kBeatsPerBar == 0;
+    const float side = ImGui::GetFrameHeight();
+    ImGui::SameLine();
+    ImGui::Dummy(ImVec2(side, side));
+    layout_.addLastItem(within < 0.25 ? (first ? "beat light/bar" : "beat light/beat") : "beat light");
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 centre(min.x + side / 2, min.y + side / 2);
+    const float fade = static_cast<float>(std::max(0.0, 1.0 - within / 0.25));
+    const ImVec4 lit = first ? ImVec4(1.0f, 0.55f, 0.2f, 1.0f) : ImVec4(0.3f, 0.9f, 0.4f, 1.0f);
+    const ImVec4 colour(0.2f + fade * (lit.x - 0.2f), 0.2f + fade * (lit.y - 0.2f), 0.2f + fade * (lit.z - 0.2f), 1.0f);
+    ImGui::GetWindowDrawList()->AddCircleFilled(centre, side * 0.35f, ImGui::GetColorU32(colour));
+}
+
+// MIDI and OSC on the status bar, after the rates: whether MIDI listens, and the bound OSC port
+// (the status line names the ports and says why there is no MIDI).
+void LiveApp::drawControlStatus() {
+    ImGui::SameLine();
+    ImGui::TextDisabled("| MIDI %s", midi_ && midi_->available() ? "on" : "off");
+    layout_.addLastItem(midi_ && midi_->available() ? "midi/on" : "midi/none");
+    if (!osc_) return;
+    ImGui::SameLine();
+    if (osc_->port() == 0) {
+        ImGui::TextDisabled("| OSC off");
+        return;
+    }
+    const std::string port = "OSC port " + std::to_string(osc_->port());
+    ImGui::TextDisabled("| %s", port.c_str());
+    layout_.addLastItem(port);
 }
 
 void LiveApp::drawHelp() {
@@ -297,6 +336,7 @@ void LiveApp::drawFrame() {
             promptFresh_ = true;
             promptPath_ = plugin_->textValue(*index);
         }
+        if (const std::optional<uint32_t> index = panel_.takeLearnRequest()) learn(*index);
     } else {
         ImGui::TextWrapped("No module loaded.");
         if (!moduleError_.empty()) {

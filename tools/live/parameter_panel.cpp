@@ -91,6 +91,12 @@ std::optional<uint32_t> ParameterPanel::takeFileRequest() {
     return out;
 }
 
+std::optional<uint32_t> ParameterPanel::takeLearnRequest() {
+    std::optional<uint32_t> out;
+    out.swap(learnRequest_);
+    return out;
+}
+
 bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* first, std::size_t count,
                                 const std::string& label, const std::string& name, LayoutRecorder& layout) {
     bool changed = false;
@@ -104,6 +110,12 @@ bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* fi
             changed = true;
         }
         layout.addLastItem(name + "/Reset");
+        for (std::size_t c = 0; c < count; ++c) {  // one "Learn" a parameter: a pad's X and Y apart
+            if (tools::isTextType(first[c].type) || first[c].type == FF_TYPE_BUFFER) continue;
+            const std::string part = count == 1 ? name : shownName(first[c]);
+            if (ImGui::MenuItem(count == 1 ? "Learn" : ("Learn " + part).c_str())) learnRequest_ = first[c].index;
+            layout.addLastItem(part + "/Learn");
+        }
         ImGui::EndPopup();
     }
     return changed;

@@ -33,6 +33,8 @@ public:
     void releaseEvents(WindowPlugin& plugin);
     // The file parameter whose "..." button was pressed since the last call, once.
     std::optional<uint32_t> takeFileRequest();
+    // The parameter whose "Learn" (MIDI learn, in the context menu) was chosen since the last call, once.
+    std::optional<uint32_t> takeLearnRequest();
 
 private:
     bool drawParameter(WindowPlugin& plugin, const tools::Parameter& p, LayoutRecorder& layout);
@@ -55,6 +57,7 @@ private:
     std::string editedText_;  // the text being typed into a text field, until Enter or leaving it
     int editedIndex_ = -1;
     std::optional<uint32_t> fileRequest_;
+    std::optional<uint32_t> learnRequest_;
     std::vector<float> plotted_;  // a buffer's values as its plot's columns
 };
 

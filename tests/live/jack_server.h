@@ -1,0 +1,81 @@
+// The MIDI tests' JACK: a server with the dummy driver (these machines have no sound devices)
+// and an RtMidi output port on it, sending as a controller or a sequencer does. Header-only, for
+// the window tests and the tests of the MIDI input alone.
+#pragma once
+
+#include <RtMidi.h>
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace midi_test {
+
+// A JACK server with the dummy driver, under a name of its own that JACK_DEFAULT_SERVER hands to
+// this process and to the window it starts, so parallel tests never share one. Ready once a
+// client can open; stopped at the end.
+class JackServer {
+public:
+    JackServer(const std::string& logPath, std::chrono::seconds patience) {
+        const std::string name = "glintary-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(log, 1);
+            dup2(log, 2);
+            execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
+            _exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline && waitpid(pid_, nullptr, WNOHANG) == 0) {
+            jack_status_t status{};
+            if (jack_client_t* client = jack_client_open("glintary-test-probe", JackNoStartServer, &status)) {
+                jack_client_close(client);
+                ready_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // asked again until it accepts clients
+        }
+    }
+    ~JackServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool ready() const { return ready_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+// An RtMidi output on JACK, the way a controller or a sequencer sends to the window.
+class MidiSender {
+public:
+    MidiSender() : out_(RtMidi::UNIX_JACK, "glintary-test") {}
+    // Connects to the window's own input port (or another input port of that name).
+    bool connectToWindow(const std::string& port = "glintary-live:in") {
+        for (unsigned int i = 0; i < out_.getPortCount(); ++i)
+            if (out_.getPortName(i) == port) {
+                out_.openPort(i, "out");
+                return true;
+            }
+        return false;
+    }
+    // A port of its own that the window opens at its start: "glintary-test:<name>".
+    void offer(const std::string& name) { out_.openVirtualPort(name); }
+    void send(std::vector<unsigned char> bytes) { out_.sendMessage(&bytes); }
+
+private:
+    RtMidiOut out_;
+};
+
+}  // namespace midi_test
