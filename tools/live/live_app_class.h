@@ -108,6 +108,9 @@ private:
     void confirmPrompt();  // what the prompt's confirm button does
     void drawStatus();
     void drawHelp();
+    void drawPanel();
+    void drawLog();
+    void addToLog(const std::string& line);  // the log pane keeps the last kLogLines
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
     static void onDrop(GLFWwindow* window, int count, const char** paths);
@@ -137,6 +140,11 @@ private:
     int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
     std::string status_;
     bool statusError_ = false;
+    bool panelShown_ = true;  // Tab hides and shows it
+    // The log pane: status lines and the module's log lines as they came.
+    static constexpr std::size_t kLogLines = 500;
+    std::vector<std::string> log_;
+    std::size_t moduleLinesLogged_ = 0;  // of host::LogSink::lines()
     // The host's clock: seconds the window has run, held while paused; a step adds one frame.
     double clockSeconds_ = 0.0;
     std::chrono::steady_clock::time_point clockTick_;

@@ -100,6 +100,7 @@ void LiveApp::handleKeys() {
         case GLFW_KEY_S: snapshot(); break;
         case GLFW_KEY_R: toggleRecording(); break;
         case GLFW_KEY_F: toggleFullscreen(); break;
+        case GLFW_KEY_TAB: panelShown_ = !panelShown_; break;
         default: break;
         }
     }

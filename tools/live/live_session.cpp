@@ -24,6 +24,7 @@ void flipRows(const tools::Picture& picture, std::vector<uint8_t>* out) {
 void LiveApp::setStatus(const std::string& line, bool error) {
     status_ = line;
     statusError_ = error;
+    addToLog(line);
     std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
 }
 
