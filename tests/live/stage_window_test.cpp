@@ -52,12 +52,11 @@ TEST_P(StageTypedValueTest, IsHeldToTheRangeAndTheSavedPresetLoads) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, StageTypedValueTest,
-    ::testing::Values(TypedCase{"FloatBelowItsRange", GLINTARY_MODULE, "Rim Light", "-40", 0.0f},
-                      TypedCase{"FloatAboveItsRange", GLINTARY_MODULE, "Gap", "5", 0.85f},
-                      TypedCase{"IntegerAboveItsRange", HOST_TEST_SOURCE, "Sides", "40", 12.0f}),
-    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, StageTypedValueTest,
+                         ::testing::Values(TypedCase{"FloatBelowItsRange", GLINTARY_MODULE, "Rim Light", "-40", 0.0f},
+                                           TypedCase{"FloatAboveItsRange", GLINTARY_MODULE, "Gap", "5", 0.85f},
+                                           TypedCase{"IntegerAboveItsRange", HOST_TEST_SOURCE, "Sides", "40", 12.0f}),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 // Every control resets from its context menu and by double-click, a colour editor all of its
 // channels: the source's red, green, blue editor and its hue, saturation, brightness, alpha one.
@@ -73,8 +72,10 @@ void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
 class StageResetTest : public ::testing::TestWithParam<ResetCase> {};
 
-TEST_P(StageResetTest, PutsEveryChannelBackToItsDefault) {
-    const ResetCase& c = GetParam();
+// Moves every channel of the case's editor away from its default, resets it and compares the
+// saved values with the defaults `glintary render` saves. `program` runs the window; the module
+// is c.module unless `ownModule` (the one beside a Windows build's program).
+void expectResetToTheDefaults(const ResetCase& c, const std::vector<std::string>& program, bool ownModule) {
     tool_test::TempDir dir;
     const std::string moved = dir.path("moved.json");
     // Every channel away from its default, and a control beside them that must keep its value.
@@ -90,7 +91,9 @@ TEST_P(StageResetTest, PutsEveryChannelBackToItsDefault) {
         tool_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --plugin " + shellQuote(c.module) +
                        " --save-preset " + shellQuote(defaults) + " -o " + shellQuote(dir.path("r.png")));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    LiveWindow window({"--plugin", c.module, "--preset", moved}, dir.dir());
+    std::vector<std::string> args{"--preset", moved};
+    if (!ownModule) args.insert(args.end(), {"--plugin", c.module});
+    LiveWindow window(args, dir.dir(), true, program);
     ASSERT_TRUE(window.started()) << window.output();
     Rect field;
     ASSERT_TRUE(window.rect(c.control, &field));
@@ -119,6 +122,10 @@ TEST_P(StageResetTest, PutsEveryChannelBackToItsDefault) {
         << "another control was reset";
 }
 
+TEST_P(StageResetTest, PutsEveryChannelBackToItsDefault) {
+    expectResetToTheDefaults(GetParam(), {GLINTARY_LIVE}, false);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Colours, StageResetTest,
     ::testing::Values(
@@ -126,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"RgbByDoubleClick", HOST_TEST_SOURCE, "Red", {"Red", "Green", "Blue"}, false},
         ResetCase{"HsbaFromTheMenu", HOST_TEST_SOURCE, "Hue", {"Hue", "Saturation", "Brightness", "Alpha"}, true},
         ResetCase{"HsbaByDoubleClick", HOST_TEST_SOURCE, "Hue", {"Hue", "Saturation", "Brightness", "Alpha"}, false},
-        ResetCase{"EffectColourFromTheMenu", GLINTARY_MODULE, "Color A", {"Color A", "Color A_green", "Color A_blue"},
-                  true}),
+        ResetCase{
+            "EffectColourFromTheMenu", GLINTARY_MODULE, "Color A", {"Color A", "Color A_green", "Color A_blue"}, true}),
     [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 
 // The program names itself: run as itself it is glintary-live, through the tool `glintary live`,
@@ -154,17 +161,17 @@ TEST_P(StageNamingTest, HelpAndVersionNameTheProgramThatRuns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, StageNamingTest,
-    ::testing::Values(
-        NamingCase{"VersionAsItself", shellQuote(GLINTARY_LIVE) + " --version",
-                   std::string("glintary-live ") + tools::kVersion + "\n", ""},
-        NamingCase{"VersionThroughTheTool", shellQuote(GLINTARY_TOOL) + " live --version",
-                   std::string("glintary ") + tools::kVersion + "\n", ""},
-        NamingCase{"HelpAsItself", shellQuote(GLINTARY_LIVE) + " --help", "Usage: glintary-live", "run-by-glintary"},
-        NamingCase{"HelpThroughTheTool", shellQuote(GLINTARY_TOOL) + " live --help", "Usage: glintary live",
-                   "run-by-glintary"}),
-    [](const ::testing::TestParamInfo<NamingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, StageNamingTest,
+                         ::testing::Values(NamingCase{"VersionAsItself", shellQuote(GLINTARY_LIVE) + " --version",
+                                                      std::string("glintary-live ") + tools::kVersion + "\n", ""},
+                                           NamingCase{"VersionThroughTheTool",
+                                                      shellQuote(GLINTARY_TOOL) + " live --version",
+                                                      std::string("glintary ") + tools::kVersion + "\n", ""},
+                                           NamingCase{"HelpAsItself", shellQuote(GLINTARY_LIVE) + " --help",
+                                                      "Usage: glintary-live", "run-by-glintary"},
+                                           NamingCase{"HelpThroughTheTool", shellQuote(GLINTARY_TOOL) + " live --help",
+                                                      "Usage: glintary live", "run-by-glintary"}),
+                         [](const ::testing::TestParamInfo<NamingCase>& info) { return std::string(info.param.name); });
 
 // A status line longer than the window is cut at its edge: hovering it shows the whole text, and
 // the log pane holds it too.
@@ -197,6 +204,117 @@ TEST(StageStatusTest, LongLineIsInATooltipAndInTheLog) {
     Rect logged;
     EXPECT_TRUE(window.waitForRect("log: " + line, &logged)) << "not in the log pane";
     EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// The preview sizes up to the input's own, each once: an input of one of the listed sizes (the
+// test picture is made at 640x360) is not listed again at the end.
+struct SizesCase {
+    const char* name;
+    int inputWidth, inputHeight;  // 0: the test picture
+    const char* size;             // the input's size, listed after `before`
+    const char* before;
+};
+
+void PrintTo(const SizesCase& c, std::ostream* os) { *os << c.name; }
+
+class StagePreviewSizesTest : public ::testing::TestWithParam<SizesCase> {};
+
+TEST_P(StagePreviewSizesTest, EachSizeIsListedOnce) {
+    const SizesCase& c = GetParam();
+    tool_test::TempDir dir;
+    std::vector<std::string> args;
+    if (c.inputWidth > 0) {
+        std::string error;
+        ASSERT_TRUE(tools::writePng(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
+            << error;
+        args.push_back(dir.path("input.png"));
+    }
+    LiveWindow window(args, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Preview"));
+    Rect size, before;
+    ASSERT_TRUE(window.waitForRect(std::string("Preview/") + c.size, &size));
+    ASSERT_TRUE(window.rect(std::string("Preview/") + c.before, &before));
+    // A label listed twice is recorded where it was drawn last: a row further down.
+    EXPECT_GT(size.y, before.y);
+    EXPECT_LE(size.y - before.y, size.h + 8) << c.size << " is listed again further down";
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, StagePreviewSizesTest,
+                         ::testing::Values(SizesCase{"TestPicture", 0, 0, "640x360", "320x180"},
+                                           SizesCase{"InputOf1280x720", 1280, 720, "1280x720", "960x540"}),
+                         [](const ::testing::TestParamInfo<SizesCase>& info) { return std::string(info.param.name); });
+
+// At 1:1 a picture larger than the view is dragged to pan it: the picture follows the pointer.
+TEST(StageViewTest, OneToOnePansByDragging) {
+    tool_test::TempDir dir;
+    const std::string still = dir.path("still.json");
+    live_test::writeText(still, R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0}})");  // a picture that stands
+    LiveWindow window({"--size", "1920x1080", "--preset", still}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("1:1"));
+    Rect shown;
+    ASSERT_TRUE(window.eventually([&] { return window.rect("output", &shown) && shown.w == 1920; }));
+    const Rect start = shown;
+    const tools::Picture before = window.capture();
+    for (const char* step : {"mousemove 700 400", "mousedown 1", "mousemove 500 300", "mouseup 1"})
+        ASSERT_TRUE(window.xdotool(step)) << step;
+    ASSERT_TRUE(window.rect("output", &shown));
+    EXPECT_EQ(shown.x, start.x - 200);
+    EXPECT_EQ(shown.y, start.y - 100);
+    // What was at (700, 400) is now under the pointer at (500, 300).
+    const tools::Picture moved = live_test::crop(window.capture(), Rect{450, 250, 200, 150});
+    EXPECT_EQ(tool_test::compareRgba(moved.rgba, live_test::crop(before, Rect{650, 350, 200, 150}).rgba, 2).above, 0);
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// Below 700 pixels the toolbar wraps to the window's width; Tab hides the panel (and puts the
+// keyboard into no text field: S still takes a snapshot), and shows it again.
+TEST(StageViewTest, NarrowWindowWrapsTheToolbarAndTabHidesThePanel) {
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    constexpr int kWidth = 600;
+    ASSERT_TRUE(window.xdotool("search --name '^glintary live$' windowsize %@ " + std::to_string(kWidth) + " 780"));
+    Rect r;
+    ASSERT_TRUE(window.eventually([&] { return window.rect("output", &r) && r.x + r.w <= kWidth; }));
+    const auto allInside = [&] {
+        for (const char* item : {"Fit", "1:1", "Before/after", "Pause", "Step", "Preview", "BPM", "beat", "Input"})
+            if (!window.rect(item, &r) || r.x < 0 || r.x + r.w > kWidth) return false;
+        return true;
+    };
+    EXPECT_TRUE(allInside()) << "a toolbar item lies beyond the window's right edge";
+
+    ASSERT_TRUE(window.key("Tab"));
+    ASSERT_TRUE(window.eventually([&] { return !window.rect("Reset all", &r); })) << "the panel is still shown";
+    ASSERT_TRUE(window.rect("Fit", &r));
+    EXPECT_LT(r.x, 100) << "the view does not take the panel's place";
+    EXPECT_TRUE(allInside());
+    ASSERT_TRUE(window.key("s"));
+    EXPECT_TRUE(window.waitForOutput("snapshot saved")) << window.output();
+    ASSERT_TRUE(window.key("Tab"));
+    EXPECT_TRUE(window.waitForRect("Reset all", &r)) << "the panel does not come back";
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// The Windows build's program under Wine: its --version, and a double-click reset of a colour
+// (the effect's own, its module beside the program). scripts/test-windows.sh runs it with
+// GLINTARY_WINE (the wine command) and GLINTARY_LIVE_EXE (the Windows build's glintary-live.exe);
+// in the Linux test run it skips itself.
+TEST(StageWineTest, UnderWineVersionAndColourResetByDoubleClick) {
+    const char* wine = std::getenv("GLINTARY_WINE");
+    const char* exe = std::getenv("GLINTARY_LIVE_EXE");
+    if (wine == nullptr || exe == nullptr) GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
+    const tool_test::RunResult r = tool_test::run(shellQuote(wine) + " " + shellQuote(exe) + " --version");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("glintary-live ") + tools::kVersion), std::string::npos) << r.out;
+    expectResetToTheDefaults(ResetCase{"EffectColourByDoubleClick",
+                                       GLINTARY_MODULE,
+                                       "Color A",
+                                       {"Color A", "Color A_green", "Color A_blue"},
+                                       false},
+                             {wine, exe}, true);
 }
 
 }  // namespace
