@@ -23,7 +23,7 @@ linux=${GLINTARY_LINUX_BUILD:-$root/build-winlinux}
 if [ ! -f "$linux/CMakeCache.txt" ] || [ -z "${GLINTARY_LINUX_BUILD:-}" ]; then
   cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF
 fi
-cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module live_window_tests
+cmake --build "$linux" -j "$(nproc)" --target glintary glintary_module live_window_tests live_stage_window_tests
 linux=$(cd "$linux" && pwd)
 
 echo "== Windows build (mingw-w64)"
