@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(Values, StageTypedValueTest,
                                            TypedCase{"IntegerAboveItsRange", HOST_TEST_SOURCE, "Sides", "40", 12.0f}),
                          [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
+// A preset saved while the module holds a value outside its range (here its own default) loads:
+// it holds the nearest value a preset takes.
+TEST(StagePresetTest, SavedRightAfterAnOutOfRangeDefaultLoads) {
+    tool_test::TempDir dir;
+    LiveWindow window({"--plugin", BROKEN_DEFAULT_RANGE}, dir.dir());  // Gain: 1.5, its range 0 to 1
+    ASSERT_TRUE(window.started()) << window.output();
+    const std::string saved = dir.path("saved.json");
+    ASSERT_TRUE(live_test::saveValues(window, saved)) << window.output();
+    EXPECT_EQ(live_test::presetValues(saved).value("Gain", -1.0), 1.0) << live_test::readText(saved);
+    ASSERT_TRUE(window.key("ctrl+o ctrl+a BackSpace") && window.type(saved) && window.key("Return"));
+    EXPECT_TRUE(window.waitForOutput("preset applied: " + saved)) << window.output();
+    EXPECT_EQ(window.close(), 0) << window.output();
+    const tool_test::RunResult r = tool_test::run(std::string(GLINTARY_TOOL) + " render --size 64x36 --plugin " +
+                                                  shellQuote(BROKEN_DEFAULT_RANGE) + " --preset " + shellQuote(saved) +
+                                                  " -o " + shellQuote(dir.path("r.png")));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 // Every control resets from its context menu and by double-click, a colour editor all of its
 // channels: the source's red, green, blue editor and its hue, saturation, brightness, alpha one.
 struct ResetCase {

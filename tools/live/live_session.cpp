@@ -147,8 +147,14 @@ void LiveApp::applyPreset(const std::string& path) {
 
 void LiveApp::savePreset(const std::string& path) {
     if (!plugin_) return;
+    // A module's own value may lie outside what a preset takes (a default beyond its range, a
+    // value it set itself): the preset holds the nearest one it takes, so that it always loads.
+    std::vector<tools::Assignment> values = plugin_->values();
+    for (tools::Assignment& v : values)
+        if (!v.isText && v.index < plugin_->table().size())
+            v.value = tools::acceptedValue(plugin_->table()[v.index], v.value);
     std::string error;
-    if (tools::savePreset(path, plugin_->table(), plugin_->values(), &error)) {
+    if (tools::savePreset(path, plugin_->table(), values, &error)) {
         options_.preset = path;
         setStatus("preset saved: " + path, false);
     } else {
