@@ -21,7 +21,8 @@ scripts/install-deps.sh wine wine64 xvfb xdotool imagemagick \
 echo "== Linux tool and module for the scene comparison, Linux window tests for the live window"
 # The Linux window test programs whose *UnderWine* cases drive the Windows live window: the list
 # tests/windows/CMakeLists.txt registers.
-live_wine_tests="live_window_tests live_session_tests live_undo_window_tests live_parameter_events_tests"
+live_wine_tests="live_window_tests live_session_tests live_undo_window_tests live_parameter_events_tests
+  live_stage_window_tests"
 linux=${GLINTARY_LINUX_BUILD:-$root/build-winlinux}
 if [ ! -f "$linux/CMakeCache.txt" ] || [ -z "${GLINTARY_LINUX_BUILD:-}" ]; then
   cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF

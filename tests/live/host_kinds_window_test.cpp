@@ -15,6 +15,7 @@
 #include "glintary_version.h"
 #include "media/picture.h"
 #include "testbed/live_window.h"
+#include "testbed/live_window_steps.h"
 #include "tests/plugins/host_kinds/band_code.h"
 #include "tests/support/tool_process.h"
 
@@ -198,15 +199,7 @@ bool step(LiveWindow& window) { return window.key("period"); }
 
 // Ctrl+click on a control's field at (dx, the middle), then the text typed over its content.
 std::function<bool(LiveWindow&)> typeInto(const std::string& label, int dx, const std::string& text) {
-    return [=](LiveWindow& window) {
-        Rect r;
-        if (!window.waitForRect(label, &r)) return false;
-        for (const std::string& s :
-             {"mousemove " + std::to_string(r.x + dx) + " " + std::to_string(r.centreY()), std::string("keydown ctrl"),
-              std::string("mousedown 1"), std::string("mouseup 1"), std::string("keyup ctrl")})
-            if (!window.xdotool(s)) return false;
-        return window.key("ctrl+a BackSpace") && window.type(text) && window.key("Return");
-    };
+    return [=](LiveWindow& window) { return live_test::typeInto(window, label, dx, text); };
 }
 
 // While paused, so that every processed frame is a step: an event button's 1 reaches exactly the

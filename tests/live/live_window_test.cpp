@@ -6,33 +6,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "checkerboard.h"
 #include "media/ffmpeg_video.h"
 #include "media/picture.h"
 #include "testbed/live_window.h"
+#include "testbed/live_window_steps.h"
 #include "tests/support/tool_process.h"
 
 namespace {
 
 using live_test::crop;
 using live_test::LiveWindow;
+using live_test::presetValues;
 using live_test::Rect;
+using live_test::writeText;
 using tool_test::shellQuote;
 
 // Twinkle Speed and Halo Ring follow the plugin's clock; at 0 the picture does not depend on time.
 const char* const kStill = R"({"parameters": {"Twinkle Speed": 0, "Halo Ring": 0}})";
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // `glintary render` over the test picture at 640x360 with the preset (none when "") and --set values.
 tools::Picture render(const tool_test::TempDir& dir, const std::string& preset, const std::string& sets) {
@@ -94,13 +86,6 @@ void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rec
     tools::writePng(kept, screen, &error);
     ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum
                   << "/255; the screen: " << kept;
-}
-
-// A value of the preset file written by the window (Ctrl+S).
-nlohmann::json presetValues(const std::string& path) {
-    const nlohmann::json json = nlohmann::json::parse(readText(path), nullptr, false);
-    EXPECT_FALSE(json.is_discarded()) << path;
-    return json.is_object() ? json.value("parameters", nlohmann::json::object()) : nlohmann::json::object();
 }
 
 class LiveWindowTest : public ::testing::Test {

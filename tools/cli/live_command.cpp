@@ -1,6 +1,7 @@
 // `glintary live`: runs glintary-live, installed beside this tool, with the same arguments (all of
-// them, --no-host-glew too). The window lives in a program of its own so that this tool and its
-// check processes need no window-system libraries.
+// them, --no-host-glew too) after the hidden --run-by-glintary, so that its --help and --version
+// name `glintary live`. The window lives in a program of its own so that this tool and its check
+// processes need no window-system libraries.
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -21,8 +22,10 @@ int runLive(const std::vector<std::string>& args) {
 #endif
     const std::string program =
         self.empty() ? std::string(name) : (std::filesystem::path(self).parent_path() / name).string();
+    std::vector<std::string> arguments{"--run-by-glintary"};
+    arguments.insert(arguments.end(), args.begin(), args.end());
     std::string error;
-    const int code = host::runInPlace(program, args, &error);
+    const int code = host::runInPlace(program, arguments, &error);
     if (code != -1) return code;
     std::cerr << "glintary live: cannot run " << program << (error.empty() ? "" : ": " + error) << '\n';
     return 1;

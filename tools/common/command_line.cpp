@@ -35,6 +35,9 @@ std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, c
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return 0;
+    } catch (const CLI::CallForVersion& e) {  // a parser with set_version_flag
+        std::cout << e.what() << '\n';
+        return 0;
     } catch (const CLI::ParseError& e) {
         // CLI11's own wording, on one line, in our form and with our exit code.
         std::string message = e.what();

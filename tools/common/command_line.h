@@ -21,7 +21,8 @@ int usageError(const std::string& command, const std::string& message);
 void setUpCommandParser(CLI::App& app);
 
 // Parses the arguments after the command's name. Nothing when the command should go on;
-// otherwise the exit code: 0 after printing --help, 2 after one line saying what was wrong.
+// otherwise the exit code: 0 after printing --help (or --version, where the parser has one), 2 after
+// one line saying what was wrong.
 std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, const std::vector<std::string>& args);
 
 // --no-host-glew, the same on every command that loads a module: sets *hostGlew to false

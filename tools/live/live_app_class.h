@@ -178,6 +178,9 @@ private:
     bool canUndo() const { return history_.canUndo() || changePending_; }
     // A value undo restores: not an event or a buffer, and not one the module sets itself.
     bool userOwned(const tools::Parameter& p) const;
+    void drawPanel();
+    void drawLog();
+    void addToLog(const std::string& line);  // the log pane keeps the last kLogLines
 
     bool textFieldHasKeyboard() const { return ImGui::GetIO().WantTextInput; }
     static void onDrop(GLFWwindow* window, int count, const char** paths);
@@ -216,6 +219,11 @@ private:
     int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
     std::string status_;
     bool statusError_ = false;
+    bool panelShown_ = true;  // Tab hides and shows it
+    // The log pane: status lines and the module's log lines as they came.
+    static constexpr std::size_t kLogLines = 500;
+    std::vector<std::string> log_;
+    std::size_t moduleLinesLogged_ = 0;  // of host::LogSink::lines()
     // The host's clock: seconds the window has run, held while paused; a step adds one frame.
     double clockSeconds_ = 0.0;
     std::chrono::steady_clock::time_point clockTick_;
@@ -236,9 +244,13 @@ private:
         double time;  // glfwGetTime() when the window heard it (a tap's moment)
     };
     std::vector<KeyPress> keys_;
-    double lastPress_ = -1.0;     // glfwGetTime() of the last left press
-    bool doubleClicked_ = false;  // a double-click since the last frame
+    double lastPress_ = -1.0;                     // glfwGetTime() of the last left press
+    double lastPressX_ = 0.0, lastPressY_ = 0.0;  // and where it was
+    bool doubleClicked_ = false;                  // a double-click since the last frame
     static constexpr double kDoubleClickSeconds = 0.4;
+    // How far apart (in pixels, either way) two presses of a double-click may be: a click on one
+    // control and then quickly on another is no double-click (it would reset the second).
+    static constexpr double kDoubleClickDistance = 6.0;
     enum class Prompt { None, Open, Save, File, Session, Module, Quit } prompt_ = Prompt::None;
     void openPrompt(Prompt kind, const std::string& path);  // shown from the next frame on
     uint32_t promptParameter_ = 0;                          // the file parameter a File prompt fills

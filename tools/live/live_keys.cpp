@@ -4,6 +4,8 @@
 
 #include <imgui_internal.h>  // ClosePopupToLevel: Esc closes a list or menu the window has open
 
+#include <cmath>
+
 namespace live {
 
 // The window system reports the pointer over the window during a drag (GLFW passes it on as a
@@ -40,11 +42,17 @@ void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
     if (button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
     LiveApp* app = static_cast<LiveApp*>(glfwGetWindowUserPointer(window));
     const double now = glfwGetTime();
-    if (now - app->lastPress_ < kDoubleClickSeconds) {
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    const bool near = std::abs(x - app->lastPressX_) <= kDoubleClickDistance &&
+                      std::abs(y - app->lastPressY_) <= kDoubleClickDistance;
+    if (app->lastPress_ >= 0.0 && now - app->lastPress_ < kDoubleClickSeconds && near) {
         app->doubleClicked_ = true;
         app->lastPress_ = -1.0;  // a third press starts over
     } else {
         app->lastPress_ = now;
+        app->lastPressX_ = x;
+        app->lastPressY_ = y;
     }
 }
 
@@ -141,6 +149,7 @@ void LiveApp::handleKeys() {
         case GLFW_KEY_F: toggleFullscreen(); break;
         case GLFW_KEY_O: toggleOutput(); break;
         case GLFW_KEY_T: tapTempo(press.time); break;
+        case GLFW_KEY_TAB: panelShown_ = !panelShown_; break;
         default: break;
         }
     }

@@ -2,10 +2,12 @@
 // program of its own so that the command-line tool stays free of window-system libraries.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
+#include "glintary_version.h"
 #include "host/module_crash.h"
 #ifdef GLINTARY_TOOL_VIDEO
 #include "common/interrupt_watcher.h"
@@ -17,11 +19,20 @@ int main(int argc, char** argv) {
     live::useParentConsole();
     live::LiveOptions options;
     std::string size;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    // `glintary live` starts this program with the hidden flag, so that --help and --version name
+    // the command the user typed; run as itself, the program names itself.
+    const char* const runByTool = "--run-by-glintary";
+    const bool throughTool = std::find(args.begin(), args.end(), runByTool) != args.end();
     CLI::App app(
         "A live window for any FFGL 2 plugin: the output over a picture, video or camera, and a panel "
         "of its parameters.",
-        "glintary live");
+        throughTool ? "glintary live" : "glintary-live");
     tools::setUpCommandParser(app);
+    app.add_flag(runByTool)->group("");
+    // Through the tool, the tool's own version line; run as itself, the same line under its own name.
+    app.set_version_flag("--version", std::string(throughTool ? "glintary " : "glintary-live ") + tools::kVersion,
+                         "the version of this program");
     app.add_option("input", options.input,
                    "picture (PNG, JPEG), video or image sequence (frame_%04d.png); "
                    "default: the built-in test picture");
@@ -64,10 +75,9 @@ int main(int argc, char** argv) {
                    "rectangle (x y w h) to FILE");
     app.footer(
         "A mixer's inputs A and B come from the input and --input-b; a source gets none. "
-        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, O output window, T tap tempo, Ctrl+O open, "
-        "Ctrl+M open a module, Ctrl+S save preset, Ctrl+Shift+S save session, Ctrl+Z undo, Ctrl+Shift+Z redo, F1 help, "
-        "Esc or Ctrl+Q quit.");
-    const std::vector<std::string> args(argv + 1, argv + argc);
+        "Keys: Space pause, . step, S snapshot, R record, F fullscreen, O output window, T tap tempo, Tab panel, "
+        "Ctrl+O open, Ctrl+M open a module, Ctrl+S save preset, Ctrl+Shift+S save session, Ctrl+Z undo, Ctrl+Shift+Z "
+        "redo, F1 help, Esc or Ctrl+Q quit.");
     if (const std::optional<int> code = tools::parseCommandLine(app, "live", args)) return *code;
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))
         return tools::usageError("live", "--size takes WxH, e.g. 640x360; got '" + size + "'");

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/log_sink.h"
 
@@ -24,6 +26,7 @@ const char* const kHelp =
     "F          fullscreen\n"
     "O          output window on / off (the toolbar's Output: which monitor)\n"
     "T          tap tempo (tap the beat; from the second tap on)\n"
+    "Tab        hide / show the panel\n"
     "Ctrl+O     open a picture, video or preset\n"
     "Ctrl+S     save the values as a preset\n"
     "Ctrl+Shift+S  save the session (--session's file)\n"
@@ -33,44 +36,71 @@ const char* const kHelp =
     "F1         this help\n"
     "Esc        close the open list, menu, prompt, field or this help\n"
     "Esc, Ctrl+Q  quit; with unsaved values asks first (again: quit)\n"
-    "Double-click or right-click a control to reset it;\n"
+    "Double-click or right-click a control (a colour too) to reset it;\n"
     "right-click, Learn, then move a MIDI control to map it\n"
     "(Esc cancels, Delete forgets the mapping).\n"
+    "Drag the output at 1:1 to pan it; hover the status line to read all of it.\n"
     "Drop a preset, picture or video onto the window to open it;\n"
     "for a mixer, onto the right half of the output for input B.";
 
 constexpr float kPanelWidth = 380.0f;
+
+// Tab belongs to the window (the panel shown or hidden), so ImGui's own tabbing, which would put
+// the keyboard into the first text field, stays off in the window's own areas.
+constexpr ImGuiWindowFlags kNoTabbing = ImGuiWindowFlags_NoNavInputs;
+
+// The toolbar wraps to the view's width: the next item goes beside the last one when `width` more
+// fits before the right edge, else onto a new line.
+void sameLineIfFits(float width) {
+    const float right = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width;
+    if (right <= ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) ImGui::SameLine();
+}
+
+// The widths of the toolbar's items, label included, as ImGui lays them out.
+float buttonWidth(const char* label) {
+    return ImGui::CalcTextSize(label, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+float checkWidth(const char* label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
+}
+float fieldWidth(float field, const char* label) {
+    return field + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(label, nullptr, true).x;
+}
 
 }  // namespace
 
 void LiveApp::drawToolbar() {
     if (ImGui::RadioButton("Fit", !viewOptions_.oneToOne)) viewOptions_.oneToOne = false;
     layout_.addLastItem("Fit");
-    ImGui::SameLine();
+    sameLineIfFits(checkWidth("1:1"));
     if (ImGui::RadioButton("1:1", viewOptions_.oneToOne)) viewOptions_.oneToOne = true;
     layout_.addLastItem("1:1");
-    ImGui::SameLine();
+    sameLineIfFits(checkWidth("Before/after"));
     const bool source = plugin_ && plugin_->inputCount() == 0;  // no input to show before the effect
     ImGui::BeginDisabled(source);
     ImGui::Checkbox("Before/after", &viewOptions_.split);
     ImGui::EndDisabled();
     layout_.addLastItem("Before/after");
-    ImGui::SameLine();
+    sameLineIfFits(buttonWidth("Pause"));
     if (ImGui::Button(paused_ ? "Run" : "Pause")) paused_ = !paused_;
     layout_.addLastItem("Pause");
-    ImGui::SameLine();
+    sameLineIfFits(buttonWidth("Step"));
     if (ImGui::Button("Step")) stepOnce_ = true;
     layout_.addLastItem("Step");
-    ImGui::SameLine();
-    // Preview sizes up to the input's own size.
+    // Preview sizes up to the input's own size, each once (the input's may be one of the others).
     const std::string current = std::to_string(previewWidth_) + "x" + std::to_string(previewHeight_);
-    ImGui::SetNextItemWidth(120);
+    constexpr float kPreviewWidth = 120;
+    sameLineIfFits(fieldWidth(kPreviewWidth, "Preview"));
+    ImGui::SetNextItemWidth(kPreviewWidth);
     if (ImGui::BeginCombo("Preview", current.c_str())) {
         const int sizes[][2] = {{320, 180},  {640, 360},   {960, 540},
                                 {1280, 720}, {1920, 1080}, {input().source.width(), input().source.height()}};
+        std::vector<std::string> offered;
         for (const auto& s : sizes) {
             if (s[0] > input().source.width() && !(s[0] == 640 && s[1] == 360)) continue;
             const std::string text = std::to_string(s[0]) + "x" + std::to_string(s[1]);
+            if (std::find(offered.begin(), offered.end(), text) != offered.end()) continue;
+            offered.push_back(text);
             if (ImGui::Selectable(text.c_str(), text == current)) {
                 previewWidth_ = s[0];
                 previewHeight_ = s[1];
@@ -88,20 +118,22 @@ void LiveApp::drawToolbar() {
 // The toolbar's second row: what each input shows (or that a source takes none), the tempo and
 // the beat of the bar.
 void LiveApp::drawInputsAndTempo() {
-    ImGui::SetNextItemWidth(70);
+    constexpr float kBpmWidth = 70;
+    ImGui::SetNextItemWidth(kBpmWidth);
     float bpm = bpm_;
     if (ImGui::InputFloat("BPM", &bpm, 0.0f, 0.0f, "%.1f", ImGuiInputTextFlags_EnterReturnsTrue))
         bpm_ = std::clamp(bpm, 1.0f, 999.0f);  // the tempo changes once typed, not at every digit
     layout_.addLastItem("BPM");
-    ImGui::SameLine();
     const int beat = static_cast<int>(std::floor(host::beatsAt(hostTime()))) % host::kBeatsPerBar + 1;
-    ImGui::Text("beat %d/%d", beat, host::kBeatsPerBar);
+    const std::string beatText = "beat " + std::to_string(beat) + "/" + std::to_string(host::kBeatsPerBar);
+    sameLineIfFits(ImGui::CalcTextSize(beatText.c_str()).x);
+    ImGui::TextUnformatted(beatText.c_str());
     layout_.addLastItem("beat");
     drawBeatLight();
     if (!plugin_) return;
     const uint32_t inputs = plugin_->inputCount();
     if (inputs == 0) {
-        ImGui::SameLine();
+        sameLineIfFits(ImGui::CalcTextSize("(source: no input)").x);
         ImGui::TextDisabled("(source: no input)");
         layout_.addLastItem("source: no input");
         return;
@@ -110,8 +142,9 @@ void LiveApp::drawInputsAndTempo() {
         const std::string& path = slots_[i].source.path();
         const std::string name = path.empty() ? "test picture" : std::filesystem::path(path).filename().string();
         const char* label = inputs == 1 ? "Input" : i == 0 ? "Input A" : "Input B";
-        ImGui::SameLine();
-        ImGui::Text("| %s: %s", label, name.c_str());
+        const std::string text = std::string("| ") + label + ": " + name;
+        sameLineIfFits(ImGui::CalcTextSize(text.c_str()).x);
+        ImGui::TextUnformatted(text.c_str());
         layout_.addLastItem(label);
     }
 }
@@ -239,14 +272,52 @@ void LiveApp::drawStatus() {
                   ""
 #endif
     );
+    // The line may be wider than the window: hovering it shows all of it, wrapped (and the status
+    // part is in the log pane too).
+    ImGui::BeginGroup();
     ImGui::TextUnformatted(rates);
     drawControlStatus();
+    const ImVec4 statusColour = statusError_ ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.9f, 0.7f, 1.0f);
     if (!status_.empty()) {
         ImGui::SameLine();
-        ImGui::TextColored(statusError_ ? ImVec4(1.0f, 0.45f, 0.4f, 1.0f) : ImVec4(0.7f, 0.9f, 0.7f, 1.0f), "| %s",
-                           status_.c_str());
+        ImGui::TextColored(statusColour, "| %s", status_.c_str());
     }
+    ImGui::EndGroup();
     layout_.addLastItem("status");
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushTextWrapPos(std::max(100.0f, std::min(640.0f, io.DisplaySize.x - 4 * style.WindowPadding.x)));
+    ImGui::TextUnformatted(rates);
+    if (!status_.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, statusColour);
+        ImGui::TextUnformatted(status_.c_str());
+        ImGui::PopStyleColor();
+    }
+    ImGui::PopTextWrapPos();
+    layout_.add("status tooltip: " + status_, ImGui::GetWindowPos().x, ImGui::GetWindowPos().y, ImGui::GetWindowWidth(),
+                ImGui::GetWindowHeight());
+    ImGui::EndTooltip();
+}
+
+// The log pane: the status lines and the module's log lines, in the order they came.
+void LiveApp::drawLog() {
+    const std::vector<std::string> moduleLines = host::LogSink::lines();
+    if (moduleLines.size() < moduleLinesLogged_) moduleLinesLogged_ = 0;  // the sink was cleared
+    for (std::size_t i = moduleLinesLogged_; i < moduleLines.size(); ++i) addToLog(moduleLines[i]);
+    moduleLinesLogged_ = moduleLines.size();
+    const bool open = ImGui::CollapsingHeader("Log");
+    layout_.addLastItem("Log");
+    if (!open) return;
+    for (const std::string& line : log_) {
+        ImGui::TextWrapped("%s", line.c_str());
+        layout_.addLastItem("log: " + line);
+    }
+}
+
+void LiveApp::addToLog(const std::string& line) {
+    log_.push_back(line);
+    if (log_.size() > kLogLines) log_.erase(log_.begin(), log_.begin() + (log_.size() - kLogLines));
 }
 
 // A light that flashes on every beat, brighter on the bar's first, readable from across a stage.
@@ -305,15 +376,7 @@ void LiveApp::drawPresets() {
     if (saveSession) saveSessionOrAsk();
 }
 
-void LiveApp::drawFrame() {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->Pos);
-    ImGui::SetNextWindowSize(viewport->Size);
-    ImGui::Begin("glintary live", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                     ImGuiWindowFlags_NoSavedSettings);
-    const float statusHeight = ImGui::GetFrameHeightWithSpacing();
-    ImGui::BeginChild("panel", ImVec2(kPanelWidth, -statusHeight), true);
+void LiveApp::drawPanel() {
     if (plugin_) {
         ImGui::TextUnformatted(std::filesystem::path(watcher_->path().empty() ? plugin_->path() : watcher_->path())
                                    .filename()
@@ -348,12 +411,24 @@ void LiveApp::drawFrame() {
         if (ImGui::Button("Open a module...")) openPrompt(Prompt::Module, modulePath());
         layout_.addLastItem("Open a module");
     }
-    if (ImGui::CollapsingHeader("Log")) {
-        for (const std::string& line : host::LogSink::lines()) ImGui::TextWrapped("%s", line.c_str());
+    drawLog();
+}
+
+void LiveApp::drawFrame() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::Begin("glintary live", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                     ImGuiWindowFlags_NoSavedSettings | kNoTabbing);
+    const float statusHeight = ImGui::GetFrameHeightWithSpacing();
+    if (panelShown_) {
+        ImGui::BeginChild("panel", ImVec2(kPanelWidth, -statusHeight), true, kNoTabbing);
+        drawPanel();
+        ImGui::EndChild();
+        ImGui::SameLine();
     }
-    ImGui::EndChild();
-    ImGui::SameLine();
-    ImGui::BeginChild("view", ImVec2(0, -statusHeight), false, ImGuiWindowFlags_NoScrollbar);
+    ImGui::BeginChild("view", ImVec2(0, -statusHeight), false, ImGuiWindowFlags_NoScrollbar | kNoTabbing);
     drawToolbar();
     drawInputsAndTempo();
     if (plugin_ && plugin_->running() && haveOutput_) {

@@ -46,6 +46,7 @@ void flipRows(const tools::Picture& picture, std::vector<uint8_t>* out) {
 void LiveApp::setStatus(const std::string& line, bool error) {
     status_ = line;
     statusError_ = error;
+    addToLog(line);
     std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
 }
 
@@ -211,10 +212,15 @@ void LiveApp::applyPreset(const std::string& path) {
 
 void LiveApp::savePreset(const std::string& path) {
     if (!plugin_) return;
+    // A module's own value may lie outside what a preset takes (a default beyond its range, a
+    // value it set itself): the preset holds the nearest one it takes, so that it always loads.
+    std::vector<tools::Assignment> values = plugin_->values();
+    for (tools::Assignment& v : values)
+        if (!v.isText && v.index < plugin_->table().size())
+            v.value = tools::acceptedValue(plugin_->table()[v.index], v.value);
     std::string error;
-    const std::vector<tools::Assignment> values = plugin_->values();
     if (tools::savePreset(path, plugin_->table(), values, &error)) {
-        saved_.remember(plugin_->table(), values);
+        saved_.remember(plugin_->table(), plugin_->values());  // what runs now counts as saved
         options_.preset = path;
         presets_.rescan();  // a preset saved into the user's folder shows in the browser
         setStatus("preset saved: " + path, false);

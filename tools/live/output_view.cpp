@@ -36,13 +36,26 @@ void OutputView::draw(GLuint output, int outputWidth, int outputHeight, GLuint i
     if (!options.oneToOne && outputWidth > 0 && outputHeight > 0)
         scale = std::max(0.01f, std::min(room.x / outputWidth, room.y / outputHeight));
     const float width = std::floor(outputWidth * scale), height = std::floor(outputHeight * scale);
+    // The area takes the mouse, so that a drag at 1:1 pans the picture rather than reaching the window.
+    ImGui::InvisibleButton("output view", ImVec2(std::max(1.0f, room.x), std::max(1.0f, room.y)));
+    if (options.oneToOne && ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {
+        pan_.x += ImGui::GetIO().MouseDelta.x;
+        pan_.y += ImGui::GetIO().MouseDelta.y;
+    }
+    // A picture smaller than the area is centred; a larger one keeps the area covered.
+    const auto place = [](float room, float size, float* pan) {
+        if (size <= room) return std::floor((room - size) / 2);
+        *pan = std::clamp(std::round(*pan), room - size, 0.0f);
+        return *pan;
+    };
+    ImVec2 pan = options.oneToOne ? pan_ : ImVec2(0, 0);
     // Whole pixels, so 1:1 maps each texel to one screen pixel.
-    const ImVec2 a(std::floor(origin.x + std::max(0.0f, (room.x - width) / 2)),
-                   std::floor(origin.y + std::max(0.0f, (room.y - height) / 2)));
+    const ImVec2 a(std::floor(origin.x) + place(room.x, width, &pan.x),
+                   std::floor(origin.y) + place(room.y, height, &pan.y));
+    if (options.oneToOne) pan_ = pan;
     const ImVec2 b(a.x + width, a.y + height);
     *min = a;
     *max = b;
-    ImGui::Dummy(room);
 
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->PushClipRect(origin, ImVec2(origin.x + room.x, origin.y + room.y), true);

@@ -1,7 +1,8 @@
 // The output area: a checkerboard, then the plugin's premultiplied output drawn with blending
 // ONE, ONE_MINUS_SRC_ALPHA (ImGui's own image blend is for straight alpha, so a draw callback
 // switches the blend around the image and then lets the backend restore its state), fit to the
-// area or at 1:1 with nearest filtering, optionally split with the input on the left.
+// area or at 1:1 with nearest filtering, optionally split with the input on the left. At 1:1 a
+// picture larger than the area is dragged with the mouse to pan it (its top left shows first).
 #pragma once
 
 #include <imgui.h>
@@ -28,6 +29,9 @@ private:
     static void premultipliedBlend(const ImDrawList*, const ImDrawCmd* command);
 
     const host::GlApi& gl_;
+    // At 1:1, where a picture larger than the area sits: its top left's offset from the area's,
+    // from (area - picture) to 0 along each axis that it overhangs.
+    ImVec2 pan_{0, 0};
     // What the callback needs at render time: the GL table, the texture and its filter.
     struct CallbackData {
         const host::GlApi* gl = nullptr;

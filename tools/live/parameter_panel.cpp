@@ -1,7 +1,7 @@
 #include "parameter_panel.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>  // TempInputIsActive: whether Ctrl+click turned a slider into a text field
+#include <imgui_internal.h>  // TempInputIsActive, ClearActiveID: the text field Ctrl+click or a double-click makes
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -102,6 +102,9 @@ bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* fi
     bool changed = false;
     if (wantsReset()) {
         for (std::size_t c = 0; c < count; ++c) reset(plugin, first[c]);
+        // A double-click on a colour's field also makes it a text field of the old value, which
+        // ImGui would write back (that channel alone not reset): the reset lets go of it.
+        ImGui::ClearActiveID();
         changed = true;
     }
     if (ImGui::BeginPopupContextItem(label.c_str())) {

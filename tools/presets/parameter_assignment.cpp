@@ -125,6 +125,28 @@ bool isUnitType(uint32_t type) {
 
 }  // namespace
 
+bool acceptedRange(const Parameter& p, float* min, float* max) {
+    if (p.min && p.max) {
+        *min = *p.min, *max = *p.max;
+        return true;
+    }
+    if (!isUnitType(p.type)) return false;
+    *min = 0.0f, *max = 1.0f;
+    return true;
+}
+
+float acceptedValue(const Parameter& p, float value) {
+    if (p.type == FF_TYPE_OPTION) return value;  // taken by its elements, not by a range
+    if (p.type == FF_TYPE_BOOLEAN) return value > 0.5f ? 1.0f : 0.0f;
+    float min = 0.0f, max = 0.0f;
+    const bool ranged = acceptedRange(p, &min, &max) && min <= max;
+    if (p.type == FF_TYPE_INTEGER) {
+        value = std::round(value);
+        if (ranged) min = std::ceil(min), max = std::floor(max);
+    }
+    return ranged && min <= max ? std::clamp(value, min, max) : value;
+}
+
 bool resolveAssignment(const std::string& assignment, const std::vector<Parameter>& table, std::vector<Assignment>* out,
                        std::string* error) {
     const std::size_t equals = assignment.find('=');
@@ -202,9 +224,8 @@ bool resolveValue(const std::string& rawName, const std::string& rawValue, const
         *error = "\"" + shown + "\" takes whole numbers, got '" + value + "'";
         return false;
     }
-    const bool unit = !(p.min && p.max) && isUnitType(p.type);
-    const float min = unit ? 0.0f : p.min.value_or(0.0f), max = unit ? 1.0f : p.max.value_or(0.0f);
-    if ((unit || (p.min && p.max)) && (number < min || number > max)) {
+    float min = 0.0f, max = 0.0f;
+    if (acceptedRange(p, &min, &max) && (number < min || number > max)) {
         *error =
             "\"" + shown + "\" = " + value + " is outside its range " + formatNumber(min) + " to " + formatNumber(max);
         return false;

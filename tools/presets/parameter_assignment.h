@@ -27,6 +27,15 @@ bool resolveAssignment(const std::string& assignment, const std::vector<Paramete
 bool resolveValue(const std::string& name, const std::string& value, const std::vector<Parameter>& table,
                   std::vector<Assignment>* out, std::string* error);
 
+// The range resolveValue holds a number of `p` to: the declared one, else 0..1 for hue, saturation,
+// brightness, alpha and positions. False when it holds it to none.
+bool acceptedRange(const Parameter& p, float* min, float* max);
+
+// The number nearest to `value` that resolveValue takes for `p` (a number parameter other than an
+// option): within its accepted range, whole for an integer, 0 or 1 for a boolean. What a host
+// saves so that it loads.
+float acceptedValue(const Parameter& p, float value);
+
 // The parameter of that name (case-insensitive, surrounding blanks ignored); null when there is none,
 // with *error naming the closest ones.
 const Parameter* findParameter(const std::string& name, const std::vector<Parameter>& table, std::string* error);
