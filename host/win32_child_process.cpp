@@ -71,11 +71,12 @@ ProcessOutcome runCollectingOutput(const std::vector<std::string>& argv, const P
     mutableLine.push_back('\0');
     const BOOL created = CreateProcessA(argv.empty() ? nullptr : argv[0].c_str(), mutableLine.data(), nullptr, nullptr,
                                         TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const DWORD startFailure = created ? 0 : GetLastError();  // before CloseHandle sets its own
     CloseHandle(writeEnd);  // the child holds its own copy; ours would keep the pipe from ending
     if (nul != INVALID_HANDLE_VALUE) CloseHandle(nul);
     if (!created) {
         outcome.startError = "cannot start " + (argv.empty() ? std::string("(nothing)") : argv[0]) + " (error " +
-                             std::to_string(GetLastError()) + ")";
+                             std::to_string(startFailure) + ")";
         CloseHandle(readEnd);
         return outcome;
     }
