@@ -1,12 +1,15 @@
 #include "common/replace_file.h"
 
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#else
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 namespace tools {
@@ -27,6 +30,24 @@ bool replaceFile(const std::string& temporary, const std::string& path, std::str
     *why = std::strerror(errno);
     return false;
 #endif
+}
+
+bool writeFileWhole(const std::string& path, const std::string& text, std::string* why) {
+    const std::string temporary = path + ".partial-" + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out) out << text;
+        if (out) out.flush();
+        if (!out) {
+            *why = std::strerror(errno);
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (replaceFile(temporary, path, why)) return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 }  // namespace tools

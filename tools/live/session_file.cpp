@@ -1,7 +1,5 @@
 #include "session_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -161,25 +159,10 @@ bool loadSession(const std::string& path, Session* session, std::string* error) 
 }
 
 bool saveSession(const std::string& path, const Session& session, std::string* error) {
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out << sessionText(session);
-        if (out) out.flush();
-        if (!out) {
-            *error = "cannot write session '" + path + "': " + std::strerror(errno);
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
     std::string why;
-    if (!tools::replaceFile(temporary, path, &why)) {
-        *error = "cannot write session '" + path + "': " + why;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (tools::writeFileWhole(path, sessionText(session), &why)) return true;
+    *error = "cannot write session '" + path + "': " + why;
+    return false;
 }
 
 std::vector<tools::Assignment> resolveParameters(const OrderedJson& parameters,

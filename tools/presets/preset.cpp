@@ -1,7 +1,6 @@
 #include "presets/preset.h"
 #include "common/replace_file.h"
 
-#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,25 +135,10 @@ std::string presetText(const std::vector<Parameter>& table, const std::vector<As
 
 bool savePreset(const std::string& path, const std::vector<Parameter>& table, const std::vector<Assignment>& values,
                 std::string* error) {
-    const std::string temporary = path + ".partial-" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out << presetText(table, values);
-        if (out) out.flush();
-        if (!out) {
-            *error = "cannot write preset '" + path + "': " + std::strerror(errno);
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
     std::string why;
-    if (!replaceFile(temporary, path, &why)) {
-        *error = "cannot write preset '" + path + "': " + why;
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    if (writeFileWhole(path, presetText(table, values), &why)) return true;
+    *error = "cannot write preset '" + path + "': " + why;
+    return false;
 }
 
 }  // namespace tools
