@@ -144,6 +144,16 @@ MidiInput::MidiInput(MidiApi api, const std::string& portFilter) : impl_(std::ma
         names += (names.empty() ? "" : ", ") + name;
         impl_->ports.push_back(std::move(port));
     }
+#ifdef _WIN32
+    // Windows gives a program no port of its own: the listing's RtMidiIn receives nothing, so with no
+    // device opened there is no MIDI input (Wine offers no MIDI devices), and MIDI learn says so.
+    if (impl_->ports.size() == 1) {
+        impl_->ports.clear();
+        impl_->status = "no MIDI input (" + system + "): " +
+                        (portFilter.empty() ? std::string("no MIDI input device") : "no port named " + portFilter);
+        return;
+    }
+#endif
     if (!portFilter.empty() && impl_->ports.size() < 2)
         names += (names.empty() ? "" : "; ") + ("no port named " + portFilter);
     impl_->status = "MIDI (" + system + "): " + names;

@@ -1,7 +1,8 @@
 // MIDI input through RtMidi: a port of the window's own that other programs connect to, and the
 // input ports present at start (all of them, or those whose name contains --midi-in). Messages
 // arrive on RtMidi's threads and wait in a queue for the frame loop. Without a MIDI system (no
-// ALSA sequencer, no JACK server) nothing is opened and status() says why: the window runs on.
+// ALSA sequencer, no JACK server; on Windows, no MIDI device) nothing is opened and status() says
+// why: the window runs on.
 #pragma once
 
 #include <memory>
