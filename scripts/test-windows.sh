@@ -22,7 +22,7 @@ echo "== Linux tool and module for the scene comparison, Linux window tests for 
 # The Linux window test programs whose *UnderWine* cases drive the Windows live window: the list
 # tests/windows/CMakeLists.txt registers.
 live_wine_tests="live_window_tests live_session_tests live_undo_window_tests live_parameter_events_tests
-  live_stage_window_tests"
+  live_stage_window_tests live_control_window_tests"
 linux=${GLINTARY_LINUX_BUILD:-$root/build-winlinux}
 if [ ! -f "$linux/CMakeCache.txt" ] || [ -z "${GLINTARY_LINUX_BUILD:-}" ]; then
   cmake -S "$root" -B "$linux" -G Ninja -DGLINTARY_TESTS=ON -DGLINTARY_BENCH=OFF

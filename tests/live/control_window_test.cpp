@@ -2,7 +2,9 @@
 // the test's own (its dummy driver; these machines have no sound devices) and RtMidi's JACK ports
 // sending to the window, liblo sending OSC to 127.0.0.1, and key taps through xdotool. What the
 // module received is read from the bands the host-kind test modules draw, and values through the
-// module's own answers as a saved preset holds them.
+// module's own answers as a saved preset holds them. The *UnderWine* cases run the Windows build's
+// glintary-live.exe under Wine with its shipped effect (tests/windows/CMakeLists.txt sets
+// GLINTARY_WINE and GLINTARY_LIVE_EXE; in the Linux test run they skip themselves).
 #include <RtMidi.h>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@
 
 #include "jack_server.h"
 #include "testbed/live_window.h"
+#include "testbed/live_window_steps.h"
 #include "tests/plugins/host_kinds/band_code.h"
 #include "tests/support/tool_process.h"
 
@@ -72,8 +76,41 @@ bool rightClickLearn(LiveWindow& window, const std::string& name) {
            window.waitForOutput("MIDI learn: move a control for " + name);
 }
 
+// The OSC port the status bar shows ("OSC port N"); empty when it shows none.
+std::string shownOscPort(LiveWindow& window) {
+    for (const auto& [label, rect] : window.frame().widgets)
+        if (label.rfind("OSC port ", 0) == 0) return label.substr(9);
+    return "";
+}
+
+// Four taps of T half a second apart, as xdotool times them; the tempo the window took from them
+// (the last "tap tempo: " line once there are four), or 0.
+float tapFourTimes(LiveWindow& window) {
+    if (!window.xdotool("key --delay 500 t t t t")) return 0.0f;
+    float bpm = 0.0f;
+    const bool four = window.eventually([&] {
+        const std::string out = window.output();
+        std::size_t taps = 0, at = std::string::npos;
+        for (std::size_t i = out.find("tap tempo: "); i != std::string::npos; i = out.find("tap tempo: ", i + 1)) {
+            ++taps;
+            at = i;
+        }
+        if (at != std::string::npos) bpm = std::strtof(out.c_str() + at + 11, nullptr);
+        return taps == 4;
+    });
+    EXPECT_TRUE(four) << window.output();
+    return four ? bpm : 0.0f;
+}
+
 class ControlWindowTest : public ::testing::Test {
 protected:
+    // Wine and the Windows build's glintary-live.exe; empty (and the case skipped) without them.
+    std::vector<std::string> wine() {
+        const char* wine = std::getenv("GLINTARY_WINE");
+        const char* exe = std::getenv("GLINTARY_LIVE_EXE");
+        if (wine == nullptr || exe == nullptr) return {};
+        return {wine, exe};
+    }
     tool_test::TempDir dir;
 };
 
@@ -180,9 +217,7 @@ TEST_F(ControlWindowTest, OscMessagesSetParametersOnTheShownPort) {
     namespace source = band_code::source;
     LiveWindow window({"--plugin", HOST_TEST_SOURCE, "--midi-api", "none", "--osc-port", "0"}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
-    std::string port;
-    for (const auto& [label, rect] : window.frame().widgets)
-        if (label.rfind("OSC port ", 0) == 0) port = label.substr(9);
+    const std::string port = shownOscPort(window);
     ASSERT_FALSE(port.empty()) << "the status bar shows no OSC port";
     ASSERT_TRUE(window.waitForOutput("OSC: listening on UDP port " + port)) << window.output();
     const Rect output = oneToOne(window);
@@ -243,25 +278,56 @@ TEST_F(ControlWindowTest, TapTempoReachesTheModule) {
     LiveWindow window({"--plugin", HOST_TEST_CLOCK, "--midi-api", "none", "--bpm", "60"}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
     const Rect output = oneToOne(window);
-    ASSERT_TRUE(window.xdotool("key --delay 500 t t t t"));
-    ASSERT_TRUE(window.waitForOutput("tap tempo: ")) << window.output();
-    float bpm = 0.0f;
-    ASSERT_TRUE(window.eventually([&] {
-        const std::string out = window.output();
-        const std::size_t at = out.rfind("tap tempo: ");
-        if (at == std::string::npos || std::count(out.begin(), out.end(), '\n') == 0) return false;
-        std::size_t taps = 0;
-        for (std::size_t i = out.find("tap tempo: "); i != std::string::npos; i = out.find("tap tempo: ", i + 1))
-            ++taps;
-        bpm = std::strtof(out.c_str() + at + 11, nullptr);
-        return taps == 4;
-    })) << window.output();
+    const float bpm = tapFourTimes(window);
+    ASSERT_GT(bpm, 0.0f);
     EXPECT_NEAR(bpm, 120.0f, 15.0f) << window.output();
     EXPECT_TRUE(
         showsBand(window, output, clock::kCentiBpm, clock::kBands, static_cast<uint32_t>(std::lround(bpm * 100))));
     Rect r;
     EXPECT_TRUE(window.eventually([&] { return window.rect("beat light/bar", &r); }));
     EXPECT_TRUE(window.eventually([&] { return window.rect("beat light/beat", &r); }));
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// The Windows build under Wine, which offers no MIDI devices: the window says it has no MIDI input
+// and runs on; OSC from this process to the port its status bar shows sets the shipped effect's
+// values (a number, an option by its label), as the preset it saves holds them.
+TEST_F(ControlWindowTest, UnderWineOscSetsValuesOnTheShownPortWithoutMidi) {
+    const std::vector<std::string> program = wine();
+    if (program.empty()) GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
+    LiveWindow window({"--osc-port", "0"}, dir.dir(), true, program);
+    ASSERT_TRUE(window.started()) << window.output();
+    EXPECT_TRUE(window.waitForOutput("no MIDI input (Windows): no MIDI input device")) << window.output();
+    Rect r;
+    EXPECT_TRUE(window.rect("midi/none", &r)) << "the status bar does not say MIDI is off";
+    const std::string port = shownOscPort(window);
+    ASSERT_FALSE(port.empty()) << "the status bar shows no OSC port";
+    ASSERT_TRUE(window.waitForOutput("OSC: listening on UDP port " + port)) << window.output();
+    lo_address to = lo_address_new("127.0.0.1", port.c_str());
+    ASSERT_NE(to, nullptr);
+    ASSERT_NE(lo_send(to, "/glintary/Gap", "f", 0.75f), -1);
+    ASSERT_NE(lo_send(to, "/glintary/palette", "s", "Gold"), -1);
+    lo_address_free(to);
+    // The messages come in on the server's thread and are applied at the next frame after that.
+    nlohmann::json saved;
+    int saves = 0;
+    EXPECT_TRUE(window.eventually([&] {
+        const std::string path = dir.path("saved" + std::to_string(++saves) + ".json");
+        saved = live_test::saveValues(window, path) ? live_test::presetValues(path) : nlohmann::json::object();
+        return saved.value("Gap", -1.0f) == 0.75f && saved.value("Palette", "") == "Gold";
+    })) << saved.dump();
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// Tap tempo in the Windows build under Wine: four taps of T, the tempo near 120 as on Linux.
+TEST_F(ControlWindowTest, UnderWineTapTempoSetsTheTempo) {
+    const std::vector<std::string> program = wine();
+    if (program.empty()) GTEST_SKIP() << "needs GLINTARY_WINE and GLINTARY_LIVE_EXE";
+    LiveWindow window({"--bpm", "60"}, dir.dir(), true, program);
+    ASSERT_TRUE(window.started()) << window.output();
+    const float bpm = tapFourTimes(window);
+    ASSERT_GT(bpm, 0.0f);
+    EXPECT_NEAR(bpm, 120.0f, 15.0f) << window.output();
     EXPECT_EQ(window.close(), 0) << window.output();
 }
 

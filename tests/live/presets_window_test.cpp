@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,14 @@ protected:
         if (!GetParam().underWine) return {GLINTARY_LIVE};
         return {std::getenv("GLINTARY_WINE"), std::getenv("GLINTARY_LIVE_EXE")};
     }
+    // `path` as the program writes it: the Windows build makes a path absolute in Windows' form, and
+    // Wine's prefix maps / to drive Z:.
+    std::string programPath(const std::string& path) const {
+        if (!GetParam().underWine) return path;
+        std::string windows = "Z:" + path;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
+    }
     void SetUp() override {
         if (GetParam().underWine &&
             (std::getenv("GLINTARY_WINE") == nullptr || std::getenv("GLINTARY_LIVE_EXE") == nullptr))
@@ -121,16 +130,20 @@ INSTANTIATE_TEST_SUITE_P(Programs, LivePresetsTest,
 
 // A session saved with Ctrl+Shift+S into --session's file (missing at start) and opened again with
 // --session alone gives the same module, input, values, A/B slots, crossfader and view: the values
-// saved as a preset are the same, and saving the session again writes the same file.
-TEST(LiveSessionTest, SavedAndReopenedGivesTheSameWindow) {
-    tool_test::TempDir dir;
+// saved as a preset are the same, and saving the session again writes the same file. Under Wine the
+// module is the shipped effect's DLL beside the program, which it takes when given none.
+class LiveSessionReopenTest : public LivePresetsTest {};
+
+TEST_P(LiveSessionReopenTest, SavedAndReopenedGivesTheSameWindow) {
     const std::string input = dir.path("input.png"), session = dir.path("show.json");
     std::string error;
     ASSERT_TRUE(tools::writePng(input, tools::makeTestPicture(320, 180), &error)) << error;
+    std::vector<std::string> args{input, "--session", session};
+    if (!GetParam().underWine) args.insert(args.end(), {"--plugin", GLINTARY_MODULE});
 
     nlohmann::json first, firstValues;
     {
-        LiveWindow window({input, "--plugin", GLINTARY_MODULE, "--session", session}, dir.dir());
+        LiveWindow window(args, dir.dir(), true, program());
         ASSERT_TRUE(window.started()) << window.output();
         ASSERT_TRUE(window.waitForOutput("new session " + session)) << window.output();
         ASSERT_TRUE(window.click("Presets"));
@@ -144,8 +157,15 @@ TEST(LiveSessionTest, SavedAndReopenedGivesTheSameWindow) {
         EXPECT_EQ(window.close(), 0) << window.output();
         first = readJson(session);
     }
-    EXPECT_EQ(first["module"], std::filesystem::path(GLINTARY_MODULE).lexically_normal().string());
-    EXPECT_EQ(first["inputs"]["A"], input);
+    if (GetParam().underWine) {
+        const std::string module = first.value("module", "");
+        const std::string dll = "Ovrin_Glintary.dll";
+        EXPECT_TRUE(module.size() > dll.size() && module.compare(module.size() - dll.size(), dll.size(), dll) == 0)
+            << module;
+    } else {
+        EXPECT_EQ(first["module"], std::filesystem::path(GLINTARY_MODULE).lexically_normal().string());
+    }
+    EXPECT_EQ(first["inputs"]["A"], programPath(input));
     EXPECT_EQ(first["ab"]["crossfade"], 0.25);
     EXPECT_EQ(first["ab"]["A"]["name"], "Ice Crystals");
     EXPECT_EQ(first["controls"], (nlohmann::json{{"midi", nlohmann::json::array()}}));  // nothing learnt yet
@@ -156,10 +176,10 @@ TEST(LiveSessionTest, SavedAndReopenedGivesTheSameWindow) {
     std::ofstream(session) << first.dump(2);
 
     tool_test::TempDir again;  // each window keeps its layout file and output in a folder of its own
-    LiveWindow window({"--session", session}, again.dir());
+    LiveWindow window({"--session", session}, again.dir(), true, program());
     ASSERT_TRUE(window.started()) << window.output();
     ASSERT_TRUE(window.waitForOutput("session restored: " + session)) << window.output();
-    EXPECT_NE(window.output().find("input: " + input), std::string::npos) << window.output();
+    EXPECT_NE(window.output().find("input: " + programPath(input)), std::string::npos) << window.output();
     EXPECT_EQ(savedValues(window, again.path("second.json")), firstValues);
     ASSERT_TRUE(window.key("ctrl+shift+s"));
     ASSERT_TRUE(window.waitForOutput("session saved: " + session)) << window.output();
@@ -169,6 +189,10 @@ TEST(LiveSessionTest, SavedAndReopenedGivesTheSameWindow) {
     second.erase("preset");
     EXPECT_EQ(second, first);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, LiveSessionReopenTest,
+                         ::testing::Values(Program{"Linux", false}, Program{"UnderWine", true}),
+                         [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 // A session whose module and input are gone: a status line for each, the window's own module and
 // the test picture, and the session's values.
