@@ -191,7 +191,7 @@ TEST(OutputWindowWineTest, UnderWineOutputWindowShowsTheOutputFittedOverBlack) {
     LiveWindow window({"--preset", still, "--size", "1280x720", "--output-monitor", "1"}, dir.dir(), true, {wine, exe});
     ASSERT_TRUE(window.started()) << window.output();
     expectOutputWindowShows(window, renderOverBlack(dir, still, 1280, 720), Rect{0, 40, 1280, 720});
-    ASSERT_TRUE(window.key("o"));  // the output window's keys reach the window under Wine too
+    ASSERT_TRUE(window.key("o")) << window.output();  // the output window's keys reach the window under Wine too
     EXPECT_TRUE(window.eventually([&] { return !window.frame().has("output window"); })) << window.output();
     EXPECT_EQ(window.close(), 0) << window.output();
 }
