@@ -41,8 +41,5 @@ trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left runnin
 wine_session_start "$win/wine-prefix" "$win"
 
 (cd "$win" && ctest --output-on-failure -j 2 -LE wine_window)
-# The live window under Wine, one at a time. Wine runs each window on the test's own Xvfb while its
-# desktop sits on the session's, and now and then an X error of that split (BadWindow while a
-# fullscreen window goes) ends the program: a case that fails so is run once more, and its first
-# failure stays in the log above.
-(cd "$win" && ctest --output-on-failure -L wine_window --repeat until-pass:2)
+# The live window under Wine, one at a time: Wine gives the keyboard to one window of its server.
+(cd "$win" && ctest --output-on-failure -L wine_window)

@@ -172,6 +172,13 @@ void OutputWindow::close() {
     glfwMakeContextCurrent(window_);
     if (gl_.DeleteProgram != nullptr) releaseObjects();
     glfwMakeContextCurrent(main_);
+    // Hidden (so the audience sees no window shrink) and out of fullscreen before it goes: Wine's
+    // X11 driver otherwise unmaps an X window already destroyed while it takes a fullscreen window
+    // down, and the X error ends the program.
+    int width = 0, height = 0;
+    glfwGetWindowSize(window_, &width, &height);
+    glfwHideWindow(window_);
+    glfwSetWindowMonitor(window_, nullptr, origin_[0], origin_[1], width, height, 0);
     glfwDestroyWindow(window_);
     window_ = nullptr;
     glfwSwapInterval(1);
