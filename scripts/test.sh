@@ -41,6 +41,9 @@ if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  # llvmpipe starts a worker thread per core; with 15 of them LeakSanitizer's tracer crashed
+  # stopping the world at a tool's exit ("Tracer caught signal 11"). Four keep the leak check whole.
+  export LP_NUM_THREADS=4
   (cd build-asan && ctest --output-on-failure -j 2)
 fi
 if [ "${GLINTARY_TEST_TSAN:-1}" != "0" ]; then
