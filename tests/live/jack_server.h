@@ -20,7 +20,10 @@ namespace midi_test {
 
 // A JACK server with the dummy driver, under a name of its own that JACK_DEFAULT_SERVER hands to
 // this process and to the window it starts, so parallel tests never share one. Ready once a
-// client can open; stopped at the end.
+// client can open; stopped at the end. Synchronous, with a long client timeout: on a busy machine
+// a non-realtime client often misses its period, and an asynchronous server then starts the
+// sender's next cycle (which clears its port) before the receiver has read the last one, so a
+// message is lost. Waiting for every client keeps each one (the server falls behind the clock).
 class JackServer {
 public:
     JackServer(const std::string& logPath, std::chrono::seconds patience) {
@@ -31,7 +34,8 @@ public:
             const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(log, 1);
             dup2(log, 2);
-            execlp("jackd", "jackd", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256", nullptr);
+            execlp("jackd", "jackd", "--no-realtime", "--sync", "--timeout", "30000", "-d", "dummy", "-r", "48000", "-p",
+                   "256", nullptr);
             _exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + patience;
