@@ -34,8 +34,8 @@ public:
             const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(log, 1);
             dup2(log, 2);
-            execlp("jackd", "jackd", "--no-realtime", "--sync", "--timeout", "30000", "-d", "dummy", "-r", "48000", "-p",
-                   "256", nullptr);
+            execlp("jackd", "jackd", "--no-realtime", "--sync", "--timeout", "30000", "-d", "dummy", "-r", "48000",
+                   "-p", "256", nullptr);
             _exit(127);
         }
         const auto deadline = std::chrono::steady_clock::now() + patience;
