@@ -36,6 +36,14 @@ std::vector<std::string> LogSink::lines() {
     return s.lines;
 }
 
+std::vector<std::string> LogSink::take() {
+    Store& s = store();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<std::string> taken;
+    taken.swap(s.lines);
+    return taken;
+}
+
 void LogSink::clear() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);

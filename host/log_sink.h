@@ -13,6 +13,9 @@ class LogSink {
 public:
     static FFLogFn callback();                // the function to hand to SetLogCallback
     static std::vector<std::string> lines();  // a copy of every line received since the last clear()
+    // The lines received since the last take() or clear(), moved out: a host that runs for hours
+    // reads a chatty module's log this way, keeping no copy of it here.
+    static std::vector<std::string> take();
     static void clear();
 };
 

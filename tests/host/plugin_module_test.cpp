@@ -168,6 +168,23 @@ TEST_F(FakePluginTest, LogCallbackCollectsLines) {
     EXPECT_TRUE(host::LogSink::lines().empty());
 }
 
+// A long-running host takes the lines as they come; each line is handed out once.
+TEST_F(FakePluginTest, LogLinesTakenAreGoneFromTheSink) {
+    host::LogSink::clear();
+    ASSERT_TRUE(plugin->setLogCallback(host::LogSink::callback()));
+    void* first = plugin->instantiate(FFGLViewport{0, 0, 4, 2});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(host::LogSink::take(), std::vector<std::string>{"Fake: instantiate 4x2"});
+    EXPECT_TRUE(host::LogSink::take().empty());
+    void* second = plugin->instantiate(FFGLViewport{0, 0, 6, 4});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(host::LogSink::take(), std::vector<std::string>{"Fake: instantiate 6x4"});
+    EXPECT_TRUE(host::LogSink::lines().empty());
+    plugin->deinstantiate(second);
+    plugin->deinstantiate(first);
+    plugin->setLogCallback(nullptr);
+}
+
 TEST(PluginModulePointers, FailPatternIsNotAPointer) {
     EXPECT_FALSE(host::isPointerAnswer(ffUInt(FF_FAIL)));
     EXPECT_FALSE(host::isPointerAnswer(ffPointer(nullptr)));

@@ -1,7 +1,8 @@
 // glintary-live as a performer meets it on stage, under Xvfb with real input: typed values held to
 // the parameter's range (and a preset saved after them loads), colours reset like every control,
-// the status line's full text, the program's own --version and --help, the preview sizes, panning
-// at 1:1, the panel hidden with Tab and a toolbar that wraps to a narrow window.
+// the status line's full text and the module's log lines, event buttons struck quickly, the
+// program's own --version and --help, the preview sizes, panning at 1:1, the panel hidden with
+// Tab and a toolbar that wraps to a narrow window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -223,6 +224,30 @@ TEST(StageStatusTest, LongLineIsInATooltipAndInTheLog) {
     ASSERT_TRUE(window.click("Log"));
     Rect logged;
     EXPECT_TRUE(window.waitForRect("log: " + line, &logged)) << "not in the log pane";
+    EXPECT_EQ(window.close(), 0) << window.output();
+}
+
+// Each strike of an event button fires the event, a quick double strike twice (a double-click
+// resets other controls; an event has nothing to reset), and the module's own log lines reach
+// the log pane as they come: the events module logs each time its event goes on.
+TEST(StageEventTest, EachStrikeFiresAndTheModuleLogsItInTheLogPane) {
+    tool_test::TempDir dir;
+    LiveWindow window({"--plugin", HOST_TEST_EVENTS}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Log"));
+    Rect logged, flash;
+    ASSERT_TRUE(window.click("Flash"));
+    EXPECT_TRUE(window.waitForRect("log: Test Events: flash 1", &logged)) << "not in the log pane";
+    ASSERT_TRUE(window.rect("Flash", &flash));
+    ASSERT_TRUE(window.xdotool("mousemove " + std::to_string(flash.centreX()) + " " + std::to_string(flash.centreY())));
+    // A double-click as a hand makes it, each press and release seen by a frame of its own (the
+    // two presses are a double-click when the frames come quickly; two strikes either way).
+    for (const char* step : {"mousedown 1", "mouseup 1", "mousedown 1", "mouseup 1"})
+        ASSERT_TRUE(window.xdotool(step) && window.waitFrames(2));
+    EXPECT_TRUE(window.waitForRect("log: Test Events: flash 3", &logged)) << "the double strike did not fire twice";
+    EXPECT_TRUE(window.rect("log: Test Events: flash 2", &logged));
+    ASSERT_TRUE(window.waitFrames(3));
+    EXPECT_FALSE(window.rect("log: Test Events: flash 4", &logged)) << "a line came twice";
     EXPECT_EQ(window.close(), 0) << window.output();
 }
 

@@ -223,7 +223,6 @@ private:
     // The log pane: status lines and the module's log lines as they came.
     static constexpr std::size_t kLogLines = 500;
     std::vector<std::string> log_;
-    std::size_t moduleLinesLogged_ = 0;  // of host::LogSink::lines()
     // The host's clock: seconds the window has run, held while paused; a step adds one frame.
     double clockSeconds_ = 0.0;
     std::chrono::steady_clock::time_point clockTick_;

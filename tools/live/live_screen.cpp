@@ -302,10 +302,7 @@ void LiveApp::drawStatus() {
 
 // The log pane: the status lines and the module's log lines, in the order they came.
 void LiveApp::drawLog() {
-    const std::vector<std::string> moduleLines = host::LogSink::lines();
-    if (moduleLines.size() < moduleLinesLogged_) moduleLinesLogged_ = 0;  // the sink was cleared
-    for (std::size_t i = moduleLinesLogged_; i < moduleLines.size(); ++i) addToLog(moduleLines[i]);
-    moduleLinesLogged_ = moduleLines.size();
+    for (const std::string& line : host::LogSink::take()) addToLog(line);
     const bool open = ImGui::CollapsingHeader("Log");
     layout_.addLastItem("Log");
     if (!open) return;

@@ -100,7 +100,9 @@ std::optional<uint32_t> ParameterPanel::takeLearnRequest() {
 bool ParameterPanel::offerReset(WindowPlugin& plugin, const tools::Parameter* first, std::size_t count,
                                 const std::string& label, const std::string& name, LayoutRecorder& layout) {
     bool changed = false;
-    if (wantsReset()) {
+    // An event has no value to go back to: a quick second strike of its button fires it again.
+    const bool event = count == 1 && first->type == FF_TYPE_EVENT;
+    if (!event && wantsReset()) {
         for (std::size_t c = 0; c < count; ++c) reset(plugin, first[c]);
         // A double-click on a colour's field also makes it a text field of the old value, which
         // ImGui would write back (that channel alone not reset): the reset lets go of it.

@@ -1,8 +1,10 @@
 // A source with an event, a file and a text parameter. It shows whether the event is on in this
-// frame and the texts it holds: the bands of band_code::events.
+// frame and the texts it holds: the bands of band_code::events. Each time the event goes on it
+// says so in the host's log, numbered ("Test Events: flash 1", ...).
 #include <new>
 #include <string>
 
+#include "ffgl/FFGLHostLog.h"
 #include "ffgl/FFGLPlugin.h"
 #include "ffgl/FFGLPluginInfo.h"
 #include "tests/plugins/host_kinds/band_drawing.h"
@@ -24,6 +26,8 @@ public:
 
     FFResult SetFloatParameter(uint32_t index, float value) override {
         if (index != kFlash) return FF_FAIL;
+        if (value == 1.0f && flash_ != 1.0f)
+            ffgl::hostLog(("Test Events: flash " + std::to_string(++flashes_)).c_str());
         flash_ = value;
         return FF_SUCCESS;
     }
@@ -52,6 +56,7 @@ public:
 
 private:
     float flash_ = 0.0f;
+    int flashes_ = 0;
     std::string texts_[kCount];  // by parameter index; the event's slot stays empty
 };
 
