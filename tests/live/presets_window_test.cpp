@@ -124,6 +124,41 @@ TEST_P(LivePresetsTest, ShippedPresetsAreListedAndTheMidpointBlendsThem) {
     EXPECT_GT(switched, 0) << "the two presets share every option";
 }
 
+// Undo of a crossfader move puts A's values back; the next move of the crossfader gives the
+// module its whole blend again, options included, not only the floats that moved since the last.
+TEST(LivePresetsUndoTest, AMoveAfterUndoGivesTheWholeBlend) {
+    tool_test::TempDir dir;
+    LiveWindow window({}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    ASSERT_TRUE(window.click("Presets"));
+    loadIntoSlot(window, "A", "Ember Glow");
+    loadIntoSlot(window, "B", "Gold Halo");
+    typeIntoSlider(window, "Presets/Crossfade", "0.5");
+    savedValues(window, dir.path("midpoint.json"));
+    ASSERT_TRUE(window.key("ctrl+z"));
+    ASSERT_TRUE(window.waitForOutput("undo: ")) << window.output();
+    const nlohmann::json a = readJson(std::string(SHIPPED_PRESETS) + "/ember-glow.json")["parameters"];
+    const nlohmann::json undone = savedValues(window, dir.path("undone.json"));
+    EXPECT_EQ(undone.value("Palette", ""), a.value("Palette", "-")) << "undo did not put A's values back";
+    // Typed as ".6": the field takes each keystroke, and "0" on the way would be a move back to A.
+    typeIntoSlider(window, "Presets/Crossfade", ".6");
+    const nlohmann::json b = readJson(std::string(SHIPPED_PRESETS) + "/gold-halo.json")["parameters"];
+    const nlohmann::json moved = savedValues(window, dir.path("moved.json"));
+    EXPECT_EQ(window.close(), 0) << window.output();
+    int switched = 0;
+    for (const auto& [name, fromB] : b.items()) {
+        ASSERT_TRUE(a.contains(name) && moved.contains(name)) << name;
+        if (fromB.is_number()) {
+            const float t = 0.6f, expected = (1.0f - t) * a[name].get<float>() + t * fromB.get<float>();
+            EXPECT_EQ(moved[name].get<float>(), expected) << name;
+        } else {
+            EXPECT_EQ(moved[name], fromB) << name << ": at 0.6 an option is B's";
+            switched += a[name] != fromB && undone[name] == a[name];
+        }
+    }
+    EXPECT_GT(switched, 0) << "no option that undo put back to A's and the move has to switch to B's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, LivePresetsTest,
                          ::testing::Values(Program{"Linux", false}, Program{"UnderWine", true}),
                          [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });

@@ -81,6 +81,7 @@ void LiveApp::stepHistory(bool forward) {
         forward ? history_.undo(&what) : history_.redo(&what);
         return;
     }
+    presets_.forgetApplied();
     setStatus((forward ? "redo: " : "undo: ") + what, false);
 }
 

@@ -57,6 +57,9 @@ public:
     void setCrossfade(WindowPlugin& plugin, float t);
     // The slots hold the parameter indices of one module: another module (--watch) empties them.
     void forgetLooks();
+    // The module's values were put back by undo or redo, not by a blend: the next move of the
+    // crossfader gives the module every value of its blend, not only those that moved.
+    void forgetApplied() { applied_.clear(); }
 
 private:
     void applyBlend(WindowPlugin& plugin, bool everything);
