@@ -1,7 +1,7 @@
 // Undo and redo in glintary-live under Xvfb, driven as a person does (xdotool, drops): after a
-// drag, a double-click reset, a dropped preset and a module swap under --watch, every value comes
-// back exactly, read back from presets the window saves (Ctrl+S); values the module sets itself
-// are left to it.
+// drag, a double-click reset, two quick clicks, a dropped preset and a module swap under --watch,
+// every value comes back exactly, read back from presets the window saves (Ctrl+S); values the
+// module sets itself are left to it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -131,6 +131,33 @@ INSTANTIATE_TEST_SUITE_P(Programs, UndoDragTest,
                          [](const ::testing::TestParamInfo<ProgramCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Two clicks on two sliders a moment apart (quicker than a double-click, but in two places) are two
+// steps: one undo takes back only the second.
+TEST(UndoStepsTest, QuickClicksOnTwoControlsAreTwoSteps) {
+    tool_test::TempDir dir;
+    writeText(dir.path("start.json"), kStart);
+    UndoWindow w({"--preset", dir.path("start.json")}, dir);
+    ASSERT_TRUE(w.window.started()) << w.window.output();
+    const nlohmann::json start = w.values();
+    Rect gap, size;
+    ASSERT_TRUE(w.window.rect("Gap", &gap) && w.window.rect("Dot Size", &size));
+    const std::string y = std::to_string(gap.centreY()), sizeY = std::to_string(size.centreY());
+    // Each press and release seen by a frame of its own, the second click right after the first.
+    for (const std::string& step :
+         {"mousemove " + std::to_string(gap.x + gap.w / 5) + " " + y, std::string("mousedown 1"),
+          std::string("mouseup 1"), "mousemove " + std::to_string(size.x + size.w * 4 / 5) + " " + sizeY,
+          std::string("mousedown 1"), std::string("mouseup 1")})
+        ASSERT_TRUE(w.window.xdotool(step) && w.window.waitFrames(2)) << step;
+    const nlohmann::json both = w.values();
+    ASSERT_NE(both.value("Gap", -1.0f), start.value("Gap", -1.0f)) << "the click on Gap changed nothing";
+    ASSERT_NE(both.value("Dot Size", -1.0f), start.value("Dot Size", -1.0f)) << "the click on Dot Size changed nothing";
+    ASSERT_TRUE(w.window.key("ctrl+z"));
+    const nlohmann::json undone = w.values();
+    EXPECT_EQ(undone.value("Dot Size", -1.0f), start.value("Dot Size", -1.0f));
+    EXPECT_EQ(undone.value("Gap", -1.0f), both.value("Gap", -1.0f)) << "one undo took back both clicks";
+    EXPECT_EQ(w.window.close(), 0) << w.window.output();
+}
 
 // A dropped preset changes many values; one undo brings all of them back, redo the preset's.
 TEST(UndoWindowTest, UndoOfADroppedPresetRestoresEveryValue) {

@@ -94,6 +94,7 @@ void LiveApp::startSession() {
 
 void LiveApp::runFrame() {
     glfwPollEvents();
+    recordBeforeNewPress();
     for (const Drop& drop : drops_) drop.module ? openModule(drop.path) : openFile(drop.path, dropSlot(drop.x, drop.y));
     drops_.clear();
     std::string copy, error;

@@ -169,6 +169,7 @@ private:
     // complete: no control held any more, and no second click of a double-click (a reset) to come.
     UndoState undoState();
     void recordCompletedChange();  // once a frame, after the panel
+    void recordBeforeNewPress();   // once a frame, before ImGui sees this frame's input
     void finishChange();           // the pending change becomes its step now, before another one
     // A step named `what` (else after the parameters it changed) when the values or the module
     // differ from the history's current state.
@@ -246,6 +247,7 @@ private:
     double lastPress_ = -1.0;                     // glfwGetTime() of the last left press
     double lastPressX_ = 0.0, lastPressY_ = 0.0;  // and where it was
     bool doubleClicked_ = false;                  // a double-click since the last frame
+    bool newPress_ = false;                       // a left press since the last frame that is no double-click's second
     static constexpr double kDoubleClickSeconds = 0.4;
     // How far apart (in pixels, either way) two presses of a double-click may be: a click on one
     // control and then quickly on another is no double-click (it would reset the second).

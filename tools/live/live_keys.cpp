@@ -50,6 +50,7 @@ void LiveApp::onMouseButton(GLFWwindow* window, int button, int action, int) {
         app->doubleClicked_ = true;
         app->lastPress_ = -1.0;  // a third press starts over
     } else {
+        app->newPress_ = true;
         app->lastPress_ = now;
         app->lastPressX_ = x;
         app->lastPressY_ = y;

@@ -39,6 +39,15 @@ void LiveApp::recordCompletedChange() {
     if (changePending_ && !ImGui::IsAnyItemActive() && !doubleClickToCome) recordStep();
 }
 
+// Waiting for a double-click must not join two changes: a press that cannot be the second of a
+// double-click (elsewhere, or later) begins another change, so the one pending is complete. Taken
+// before ImGui sees the press, which may change a value in this very frame (a slider's click).
+void LiveApp::recordBeforeNewPress() {
+    if (!newPress_) return;
+    newPress_ = false;
+    if (changePending_ && !ImGui::IsAnyItemActive()) recordStep();
+}
+
 void LiveApp::finishChange() {
     if (changePending_) recordStep();
 }
