@@ -16,6 +16,7 @@
 
 #include "control_mapping.h"
 #include "jack_server.h"
+#include "message_queue.h"
 #include "midi_input.h"
 #include "osc_server.h"
 #include "tap_tempo.h"
@@ -290,6 +291,7 @@ TEST(MidiInput, ReceivesFromItsOwnPortAndThePortsPresentAtStart) {
     }
     const std::vector<live::MidiEvent> got = takeAtLeast<live::MidiEvent>(2 * count, [&] { return input.take(); });
     ASSERT_EQ(got.size(), 2u * count);
+    EXPECT_EQ(input.lost(), 0u);
     std::vector<int> next(2, 0);
     std::vector<double> last(2, 0.0);
     for (const live::MidiEvent& e : got) {
@@ -303,6 +305,22 @@ TEST(MidiInput, ReceivesFromItsOwnPortAndThePortsPresentAtStart) {
         EXPECT_GE(e.seconds, last[e.port]);
         last[e.port] = e.seconds;
     }
+}
+
+// A frame loop that falls behind: past its limit the queue lets the oldest messages go and counts
+// them; what it keeps comes out in order.
+TEST(MessageQueue, CountsWhatItLetsGoWhenFull) {
+    live::MessageQueue<int> queue;
+    const int limit = static_cast<int>(live::MessageQueue<int>::kLimit);
+    for (int i = 0; i < limit + 5; ++i) queue.push(i);
+    EXPECT_EQ(queue.lost(), 5u);
+    const std::vector<int> kept = queue.take();
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(limit));
+    EXPECT_EQ(kept.front(), 5);
+    EXPECT_EQ(kept.back(), limit + 4);
+    queue.push(-1);  // read in time: nothing more is lost
+    EXPECT_EQ(queue.take(), std::vector<int>{-1});
+    EXPECT_EQ(queue.lost(), 5u);
 }
 
 TEST(MidiInput, WithoutASystemSaysWhy) {

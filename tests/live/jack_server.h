@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -61,16 +62,60 @@ private:
     bool ready_ = false;
 };
 
+// The connections of a port in the graph the JACK server runs. A connection is made at once but
+// carries messages only from the cycle in which the server switches to a graph that holds it (on a
+// busy machine many periods later): what is sent before then is lost, so a sender waits for it.
+class RunningGraph {
+public:
+    RunningGraph() {
+        jack_status_t status{};
+        client_ = jack_client_open("glintary-test-graph", JackNoStartServer, &status);
+    }
+    ~RunningGraph() {
+        if (client_ != nullptr) jack_client_close(client_);
+    }
+    RunningGraph(const RunningGraph&) = delete;
+    RunningGraph& operator=(const RunningGraph&) = delete;
+
+    std::vector<std::string> connections(const std::string& port) const {
+        std::vector<std::string> names;
+        jack_port_t* p = client_ != nullptr ? jack_port_by_name(client_, port.c_str()) : nullptr;
+        if (p == nullptr) return names;
+        if (const char** list = jack_port_get_all_connections(client_, p)) {  // waits out a pending change
+            for (const char** n = list; *n != nullptr; ++n) names.emplace_back(*n);
+            jack_free(list);
+        }
+        return names;
+    }
+    // True once the running graph connects `port` to a port it was not connected to in `before`.
+    bool awaitNewConnection(const std::string& port, const std::vector<std::string>& before,
+                            std::chrono::seconds patience) const {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const std::string& name : connections(port))
+                if (std::find(before.begin(), before.end(), name) == before.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the next cycle the server can start
+        }
+        return false;
+    }
+
+private:
+    jack_client_t* client_ = nullptr;
+};
+
 // An RtMidi output on JACK, the way a controller or a sequencer sends to the window.
 class MidiSender {
 public:
     MidiSender() : out_(RtMidi::UNIX_JACK, "glintary-test") {}
-    // Connects to the window's own input port (or another input port of that name).
+    // Connects to the window's own input port (or another input port of that name); true once the
+    // server runs the connection, so that what is sent next arrives.
     bool connectToWindow(const std::string& port = "glintary-live:in") {
         for (unsigned int i = 0; i < out_.getPortCount(); ++i)
             if (out_.getPortName(i) == port) {
+                const RunningGraph graph;
+                const std::vector<std::string> before = graph.connections(port);
                 out_.openPort(i, "out");
-                return true;
+                return graph.awaitNewConnection(port, before, std::chrono::seconds(60));
             }
         return false;
     }

@@ -266,6 +266,7 @@ private:
     UndoHistory history_;
     bool changePending_ = false;  // a value changed since the last step
     std::unique_ptr<MidiInput> midi_;
+    std::size_t midiLost_ = 0;  // the MIDI messages lost that the status line has said
     std::unique_ptr<OscServer> osc_;
     ControlMapping mapping_;
     std::set<uint32_t> fired_;  // events a MIDI note or OSC message turned on

@@ -46,6 +46,11 @@ void LiveApp::openControls() {
 
 void LiveApp::takeControls() {
     for (const MidiEvent& event : midi_ ? midi_->take() : std::vector<MidiEvent>{}) applyMidi(event);
+    if (midi_ && midi_->lost() != midiLost_) {
+        midiLost_ = midi_->lost();
+        setStatus("MIDI: " + std::to_string(midiLost_) + " messages lost since the start (the window fell behind)",
+                  true);
+    }
     for (const OscMessage& message : osc_ ? osc_->take() : std::vector<OscMessage>{}) applyOsc(message);
 }
 

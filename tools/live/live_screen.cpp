@@ -334,11 +334,15 @@ void LiveApp::drawBeatLight() {
     ImGui::GetWindowDrawList()->AddCircleFilled(centre, side * 0.35f, ImGui::GetColorU32(colour));
 }
 
-// MIDI and OSC on the status bar, after the rates: whether MIDI listens, and the bound OSC port
+// MIDI and OSC on the status bar, after the rates: whether MIDI listens (and how many of its
+// messages the window lost, if any), and the bound OSC port
 // (the status line names the ports and says why there is no MIDI).
 void LiveApp::drawControlStatus() {
     ImGui::SameLine();
-    ImGui::TextDisabled("| MIDI %s", midi_ && midi_->available() ? "on" : "off");
+    if (midiLost_ > 0)
+        ImGui::TextDisabled("| MIDI on, %zu lost", midiLost_);
+    else
+        ImGui::TextDisabled("| MIDI %s", midi_ && midi_->available() ? "on" : "off");
     layout_.addLastItem(midi_ && midi_->available() ? "midi/on" : "midi/none");
     if (!osc_) return;
     ImGui::SameLine();

@@ -1,10 +1,12 @@
 // MIDI input through RtMidi: a port of the window's own that other programs connect to, and the
-// input ports present at start (all of them, or those whose name contains --midi-in). Messages
+// input ports present at start (all of them, or those whose name contains --midi-in); once made,
+// the input's connections carry messages (on JACK it waits for the server to run them). Messages
 // arrive on RtMidi's threads and wait in a queue for the frame loop. Without a MIDI system (no
 // ALSA sequencer, no JACK server; on Windows, no MIDI device) nothing is opened and status() says
 // why: the window runs on.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ public:
     const std::string& status() const;
     // What came in since the last call, in order.
     std::vector<MidiEvent> take();
+    // Messages that went unread since the start: the queue holds the newest 8192 for a frame loop
+    // that fell behind.
+    std::size_t lost() const;
 
 private:
     struct Impl;

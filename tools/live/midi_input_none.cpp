@@ -18,5 +18,6 @@ MidiInput::~MidiInput() = default;
 bool MidiInput::available() const { return false; }
 const std::string& MidiInput::status() const { return impl_->status; }
 std::vector<MidiEvent> MidiInput::take() { return {}; }
+std::size_t MidiInput::lost() const { return 0; }
 
 }  // namespace live
