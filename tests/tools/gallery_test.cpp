@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "effect/GlintaryParameters.h"
 #include "host/host_session.h"
 #include "media/contact_sheet.h"
 #include "media/picture.h"
@@ -70,7 +71,9 @@ TEST(GalleryTool, OneLabelledCellPerValue) {
     ASSERT_EQ(session->plugin().initialise(), FF_SUCCESS);
     tools::Picture cell;
     ASSERT_TRUE(tools::renderStill(*session, tools::makeTestPicture(64, 36), 64, 36,
-                                   {{17, false, 0.0f, {}}, {0, false, 0.008f, {}}}, &cell, &error));
+                                   {{glintary::parameterIndex("Twinkle Speed"), false, 0.0f, {}},
+                                    {glintary::parameterIndex("Dot Size"), false, 0.008f, {}}},
+                                   &cell, &error));
     session->plugin().deinitialise();
     const int margin = 16, left = margin + 64 + margin, top = margin + tools::textHeight(3) + margin;
     long differing = 0;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "effect/GlintaryParameters.h"
 #include "host/host_session.h"
 #include "media/picture.h"
 #include "render/still_renderer.h"
@@ -134,7 +135,7 @@ TEST_F(RenderTool, BuiltInPictureMatchesAnInProcessRender) {
     ASSERT_TRUE(session) << error;
     ASSERT_EQ(session->plugin().initialise(), FF_SUCCESS);
     tools::Picture inProcess;
-    const std::vector<tools::Assignment> twinkleOff = {{17, false, 0.0f, {}}};
+    const std::vector<tools::Assignment> twinkleOff = {{glintary::parameterIndex("Twinkle Speed"), false, 0.0f, {}}};
     ASSERT_TRUE(tools::renderStill(*session, tools::makeTestPicture(w, h), w, h, twinkleOff, &inProcess, &error))
         << error;
     EXPECT_TRUE(session->violations().empty());

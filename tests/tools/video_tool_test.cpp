@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "effect/GlintaryParameters.h"
 #include "host/child_process.h"
 #include "host/host_session.h"
 #include "media/ffmpeg_video.h"
@@ -121,7 +122,8 @@ tools::Picture renderInProcess(const tools::Picture& input) {
     EXPECT_TRUE(session) << error;
     if (!session) return {};
     EXPECT_EQ(session->plugin().initialise(), FF_SUCCESS);
-    const std::vector<tools::Assignment> timeless = {{17, false, 0.0f, {}}, {27, false, 0.0f, {}}};
+    const std::vector<tools::Assignment> timeless = {{glintary::parameterIndex("Twinkle Speed"), false, 0.0f, {}},
+                                                     {glintary::parameterIndex("Halo Ring"), false, 0.0f, {}}};
     tools::Picture out;
     EXPECT_TRUE(tools::renderStill(*session, input, input.width, input.height, timeless, &out, &error)) << error;
     session->plugin().deinitialise();
