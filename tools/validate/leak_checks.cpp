@@ -130,6 +130,12 @@ void runLeaks(UnitContext& context) {
                                  ", not judged apart from the GL objects left alive, which hold driver memory");
     else if (median >= kLeakBytesPerCycle)
         context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + growth);
+    else if (last - base >= kLeakBytesPerCycle * double(heap.size() - kWarmUpCycles))
+        // A heap that grows in a few big steps (a driver's cache, a pool) keeps the median low: it is
+        // not flat, and not the steady growth of a leak either.
+        context.probe.result("leaks.heap", Verdict::Warn,
+                             seen + ": it grows by " + mebibytes(last - base) + " in steps (median growth " +
+                                 kibibytes(median) + " a cycle)");
     else
         context.probe.result("leaks.heap", Verdict::Pass,
                              seen + ": flat (median growth " + kibibytes(median) + " a cycle)");
