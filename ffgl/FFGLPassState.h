@@ -24,10 +24,10 @@ struct PassState {
     const char* name;   // "scissor-test": the row in reports, logs and test case names
     const char* group;  // the part of the GL state tables it comes from
     PassStateSetter setter;
-    uint32_t state;     // the GL enum that names it (the capability, or the glGet name)
-    const char* glName; // that enum's name, for messages
-    uint32_t standard;  // its default in a new context, as the setter takes it
-    bool inContract;    // the context contract lists it too: the host hands it and expects it at this value
+    uint32_t state;      // the GL enum that names it (the capability, or the glGet name)
+    const char* glName;  // that enum's name, for messages
+    uint32_t standard;   // its default in a new context, as the setter takes it
+    bool inContract;     // the context contract lists it too: the host hands it and expects it at this value
 };
 
 // The units whose sampler binding the plugin looks after: those it binds its textures on.

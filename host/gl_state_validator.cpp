@@ -106,7 +106,8 @@ LooseState readLooseState(const GlApi& gl) {
     LooseState state;
     for (size_t row = 0; row < ffgl::kPassStateCount; ++row)
         if (ffgl::kPassStates[row].setter == ffgl::PassStateSetter::Capability && !ffgl::kPassStates[row].inContract)
-            state.capabilities[row] = gl.IsEnabled(GLenum(ffgl::kPassStates[row].state)) == GL_TRUE ? GL_TRUE : GL_FALSE;
+            state.capabilities[row] =
+                gl.IsEnabled(GLenum(ffgl::kPassStates[row].state)) == GL_TRUE ? GL_TRUE : GL_FALSE;
     gl.GetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
     GLint mode[2] = {GL_FILL, GL_FILL};  // some drivers answer front and back, core ones one value
     gl.GetIntegerv(GL_POLYGON_MODE, mode);

@@ -354,10 +354,10 @@ TEST(HostKinds, EventsShowTheFlashOnlyInItsFrameAndTheTextsTheyHold) {
 // hands each value back as it found it. (The active unit and the unpack buffer are the contract's
 // own: the sources, on OpenGL 1.1 alone, leave those as a host hands them.)
 TEST(HostKinds, EveryModuleDrawsTheSameUnderAHostThatLeavesStateSet) {
-    const std::vector<host::Leftover> leftovers = {
-        host::Leftover::scissor,    host::Leftover::colour_mask,  host::Leftover::line_polygon_mode,
-        host::Leftover::samplers,   host::Leftover::depth_test,   host::Leftover::stencil_test,
-        host::Leftover::pixel_store};
+    const std::vector<host::Leftover> leftovers = {host::Leftover::scissor,           host::Leftover::colour_mask,
+                                                   host::Leftover::line_polygon_mode, host::Leftover::samplers,
+                                                   host::Leftover::depth_test,        host::Leftover::stencil_test,
+                                                   host::Leftover::pixel_store};
     const char* const paths[] = {HOST_TEST_MIXER, HOST_TEST_SOURCE, HOST_TEST_CLOCK, HOST_TEST_EVENTS};
     for (const char* path : paths) {
         SCOPED_TRACE(path);

@@ -30,7 +30,8 @@ TEST(DirtyStateCheck, ModuleRelyingOnTheDefaultsWarnsNamingTheState) {
         EXPECT_NE(detail.find(state), std::string::npos) << state << " in: " << detail;
     EXPECT_NE(detail.find("differs from a clean host's by up to"), std::string::npos) << detail;
 
-    const Validation lenient = validate_test::runValidate(BROKEN_RELIES_ON_DEFAULT_STATE, "--only " + std::string(kCheck));
+    const Validation lenient =
+        validate_test::runValidate(BROKEN_RELIES_ON_DEFAULT_STATE, "--only " + std::string(kCheck));
     EXPECT_EQ(lenient.exitCode, 0) << lenient.all();
     EXPECT_EQ(lenient.verdict, "warn") << lenient.all();
 }

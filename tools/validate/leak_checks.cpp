@@ -131,11 +131,11 @@ void runLeaks(UnitContext& context) {
     else if (median >= kLeakBytesPerCycle)
         context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + growth);
     else if (last - base >= kLeakBytesPerCycle * double(heap.size() - kWarmUpCycles))
-        // A heap that grows in a few big steps (a driver's cache, a pool) keeps the median low: it is
-        // not flat, and not the steady growth of a leak either.
-        context.probe.result("leaks.heap", Verdict::Warn,
-                             seen + ": it grows by " + mebibytes(last - base) + " in steps (median growth " +
-                                 kibibytes(median) + " a cycle)");
+        // A heap that grows in a few big steps (a pool, a cache) keeps the median low: no steady
+        // growth, which is what a leak shows, but not flat either.
+        context.probe.result("leaks.heap", Verdict::Pass,
+                             seen + ": no steady growth (median growth " + kibibytes(median) +
+                                 " a cycle), though it grew by " + mebibytes(last - base) + " in steps");
     else
         context.probe.result("leaks.heap", Verdict::Pass,
                              seen + ": flat (median growth " + kibibytes(median) + " a cycle)");

@@ -53,12 +53,12 @@ void checkVisibility(UnitContext& context, uint32_t count) {
         findings.add("visibility (45) of unknown index " + std::to_string(count) + " answered " + answerText(beyond));
     std::string passText = countOf(count, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE";
     if (unanswered == count && count > 0)
-        passText = "visibility (45) answers FF_FAIL for every parameter, as modules written before it do: a host "
-                   "shows every parameter";
+        passText =
+            "visibility (45) answers FF_FAIL for every parameter, as modules written before it do: a host "
+            "shows every parameter";
     else if (unanswered > 0)
-        passText = countOf(count - unanswered, "parameter answers", "parameters answer") +
-                   " FF_TRUE or FF_FALSE; " + std::to_string(unanswered) +
-                   " answer FF_FAIL, and a host shows them";
+        passText = countOf(count - unanswered, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE; " +
+                   std::to_string(unanswered) + " answer FF_FAIL, and a host shows them";
     findings.report(context.probe, "queries.visibility", passText);
 }
 

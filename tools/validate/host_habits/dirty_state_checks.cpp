@@ -95,7 +95,8 @@ void runDirtyState(UnitContext& context) {
     std::string names;
     for (host::Leftover kind : host::allLeftovers()) names += (names.empty() ? "" : ", ") + host::leftoverName(kind);
     finish(Verdict::Pass, "the first frame under each of " + countOf(host::allLeftovers().size(), "state", "states") +
-                              " a host leaves set (" + names + "), and under all of them at once, equals a clean "
+                              " a host leaves set (" + names +
+                              "), and under all of them at once, equals a clean "
                               "host's");
 }
 
