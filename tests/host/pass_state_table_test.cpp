@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kWidth = 160, kHeight = 90;             // the output
-constexpr int kInputWidth = 96, kInputHeight = 54;    // smaller, so that a sampler's filter shows
-constexpr int kSamePicture = 1;                       // of 255: one step of rounding
+constexpr int kWidth = 160, kHeight = 90;           // the output
+constexpr int kInputWidth = 96, kInputHeight = 54;  // smaller, so that a sampler's filter shows
+constexpr int kSamePicture = 1;                     // of 255: one step of rounding
 
 int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) return 255;
