@@ -104,6 +104,9 @@ struct BrokenModule {
     const char* failingCheck;  // the one check that must fail; "" for a healthy module
     const char* detailHas;     // a piece of that check's detail line
     const char* only;          // the group to run (--only); "" runs every check
+    // What the aimed check gets: "fail", or "warn" for robustness beyond the contract
+    // (docs/validate-verdicts.md), which fails the run only with --strict.
+    const char* verdict = "fail";
 };
 
 void PrintTo(const BrokenModule& m, std::ostream* out) { *out << m.name; }
@@ -123,9 +126,11 @@ TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
         EXPECT_TRUE(v.warned.empty()) << v.all();
         return;
     }
-    EXPECT_EQ(v.exitCode, 1);
+    EXPECT_EQ(v.exitCode, 1);  // --strict: a warning fails the run too
     EXPECT_EQ(v.verdict, "fail");
-    EXPECT_EQ(v.failed, std::set<std::string>{m.failingCheck}) << v.all();
+    const std::set<std::string> aimed = {m.failingCheck};
+    EXPECT_EQ(v.failed, std::string(m.verdict) == "fail" ? aimed : std::set<std::string>{}) << v.all();
+    if (std::string(m.verdict) == "warn") EXPECT_EQ(v.warned.count(m.failingCheck), 1u) << v.all();
     EXPECT_NE(v.detailOf(m.failingCheck).find(m.detailHas), std::string::npos) << v.detailOf(m.failingCheck);
 }
 
@@ -133,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ValidateModules,
     ::testing::Values(
         BrokenModule{"HealthyCopy", VALIDATE_COPY, "", "", ""},
-        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records", "crashed during",
-                     "bad-input"},
+        // No host sends a null record: robustness beyond the contract, a warning.
+        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records",
+                     "crashed during instantiate (18) with a null viewport record", "bad-input", "warn"},
         BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture", "lifecycle"},
         BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program", "leaks"},
         BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN", "output"},
