@@ -130,7 +130,9 @@ TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
     EXPECT_EQ(v.verdict, "fail");
     const std::set<std::string> aimed = {m.failingCheck};
     EXPECT_EQ(v.failed, std::string(m.verdict) == "fail" ? aimed : std::set<std::string>{}) << v.all();
-    if (std::string(m.verdict) == "warn") EXPECT_EQ(v.warned.count(m.failingCheck), 1u) << v.all();
+    if (std::string(m.verdict) == "warn") {
+        EXPECT_EQ(v.warned.count(m.failingCheck), 1u) << v.all();
+    }
     EXPECT_NE(v.detailOf(m.failingCheck).find(m.detailHas), std::string::npos) << v.detailOf(m.failingCheck);
 }
 
