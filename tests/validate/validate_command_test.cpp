@@ -170,6 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "host-habits.two-threads"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
 
+// Modules that keep the contract, as many built on the public interface do: one relies on the
+// context arriving in the default state, one answers FF_FAIL to visibility (45), written before the
+// code. A whole run without --strict fails nothing for either; the first warns where it relies on
+// the default state.
+TEST(ValidateCommand, ContractKeepingModulesFailNothing) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::set<std::string> warns;
+    };
+    const Case cases[] = {
+        {"relies on the default state", BROKEN_RELIES_ON_DEFAULT_STATE, {"host-habits.dirty-state"}},
+        {"FF_FAIL to visibility (45)", VALIDATE_NO_VISIBILITY, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Validation v = validate(c.path, "");
+        EXPECT_EQ(v.exitCode, 0) << v.all();
+        EXPECT_EQ(v.checks, kAllChecks) << v.all();
+        EXPECT_TRUE(v.failed.empty()) << v.all();
+        EXPECT_EQ(v.warned, c.warns) << v.all();
+    }
+}
+
 // The crash is named by the call the plugin died in, and the run goes on to the checks after it.
 TEST(ValidateCommand, CrashNamesTheCallAndTheRunGoesOn) {
     const Validation v = validate(BROKEN_NULL_RECORD, "");
