@@ -143,9 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
         // No host sends a null record: robustness beyond the contract, a warning.
         BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records",
                      "crashed during instantiate (18) with a null viewport record", "bad-input", "warn"},
-        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture", "lifecycle"},
-        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program", "leaks"},
-        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN", "output"},
+        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state",
+                     "process frame (17): texture 3 bound to GL_TEXTURE_2D on unit 0", "lifecycle"},
+        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", " programs (", "leaks"},
+        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite",
+                     "129600 of 129600 pixels have a NaN or infinite channel, first with the defaults", "output"},
         BrokenModule{"CrashesOnQueryBeforeInitialise", BROKEN_EARLY_QUERY, "host-habits.queries-before-initialise",
                      "crashed during number of parameters (4) before initialise (34)", "host-habits"},
         BrokenModule{"CrashesOnInstanceBeforeInitialise", BROKEN_EARLY_INSTANCE,
@@ -155,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModule{"CrashesOnDeinstantiateAfterDeinitialise", BROKEN_SHUTDOWN_ORDER, "host-habits.shutdown-order",
                      "crashed during deinstantiate (19) of instance 1 after deinitialise (2)", "host-habits"},
         // Alone: resize-every-frame compares with fresh, never resized instances, so it fails too.
-        BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize", "never resized",
+        BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize",
+                     "at 96x54, an instance never resized draws another first frame than one resized to 96x54",
                      "host-habits.no-resize"},
         BrokenModule{"CreatesTexturePerFrame", BROKEN_OBJECT_PER_FRAME, "host-habits.resize-every-frame", "30 textures",
                      "host-habits"},
@@ -166,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "host-habits.default-framebuffer", "drawn into framebuffer 0", "host-habits.default-framebuffer"},
         BrokenModule{"SharesProgramAcrossContexts", BROKEN_SHARED_PROGRAM, "host-habits.two-contexts",
                      "in context 2 of 2", "host-habits.two-contexts"},
-        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads", "on thread",
+        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads",
+                     "the first frame of an instance at 96x54 differs from the same instance drawn alone by up to",
                      "host-habits.two-threads"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
 
