@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "ffgl/FFGLPassState.h"
 #include "gl/TextureUnits.h"
 
 namespace fx {
@@ -38,15 +39,28 @@ void resetGlState(uint32_t framebuffer, const FFGLViewport& viewport) {
     glDisable(GL_BLEND);  // the host expects blending off with the default function and equation
     glBlendFunc(GL_ONE, GL_ZERO);
     glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_CULL_FACE);  // the contract's too: a host that entered with it on still gets it back off
 }
 
 void prepareDrawState() {
-    glDisable(GL_SCISSOR_TEST);  // a host's scissor box would cut every pass, clears included
-    glDisable(GL_DEPTH_TEST);    // the host framebuffer may carry a depth-stencil attachment
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // alpha is part of every premultiplied result
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);        // the fullscreen triangle must cover, not outline
-    unbindSamplers(8);                                // the units resetGlState looks after
+    // Each state of the table at its default, set without asking first: a query stalls a real GPU.
+    // The table says why each matters (a host's scissor box cuts every pass, its depth-stencil
+    // attachment hides it, line mode outlines the triangle, and so on).
+    for (const ffgl::PassState& row : ffgl::kPassStates) {
+        switch (row.setter) {
+        case ffgl::PassStateSetter::Capability:
+            row.standard != 0 ? glEnable(static_cast<GLenum>(row.state)) : glDisable(static_cast<GLenum>(row.state));
+            break;
+        case ffgl::PassStateSetter::ColourMask:
+            glColorMask((row.standard & 1u) ? GL_TRUE : GL_FALSE, (row.standard & 2u) ? GL_TRUE : GL_FALSE,
+                        (row.standard & 4u) ? GL_TRUE : GL_FALSE, (row.standard & 8u) ? GL_TRUE : GL_FALSE);
+            break;
+        case ffgl::PassStateSetter::PolygonMode:
+            glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(row.standard));
+            break;
+        case ffgl::PassStateSetter::SamplerBinding: unbindSamplers(ffgl::kPassSamplerUnits); break;
+        }
+    }
 }
 
 }  // namespace fx

@@ -16,13 +16,13 @@ void deleteVertexArray(uint32_t& handle);
 
 // Binds `framebuffer` with `viewport` and returns every binding the framework touches to the GL
 // default: no program, vertex array 0, no buffer on the array and pixel targets, no 2D texture on
-// units 0-7, unit 0 active, blending off with (ONE, ZERO) and FUNC_ADD.
+// units 0-7, unit 0 active, blending off with (ONE, ZERO) and FUNC_ADD, face culling off.
 void resetGlState(uint32_t framebuffer, const FFGLViewport& viewport);
 
-// Before anything is drawn: the state that hosts are known to leave set (outside the context
-// contract) and that every pass relies on, put to the GL defaults: scissor, depth and stencil
-// tests off, all four colour channels written, polygons filled, no sampler object on units 0-7.
-// No pass changes them afterwards, so the host gets them back as defaults without another call.
+// Before anything is drawn: every state of the pass-state table (ffgl/FFGLPassState.h) put to its
+// GL default, whatever the host left: the tests and culling off, polygons filled, all four colour
+// channels written, no sampler object on units 0-7. No pass changes them afterwards, so the host
+// gets them back as defaults without another call, as the contract asks.
 void prepareDrawState();
 
 }  // namespace fx

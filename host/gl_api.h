@@ -44,6 +44,7 @@ class GlContext;
     F(DEPTHFUNC, DepthFunc)                             \
     F(CLEARDEPTH, ClearDepth)                           \
     F(STENCILFUNC, StencilFunc)                         \
+    F(LOGICOP, LogicOp)                                 \
     /* textures */                                      \
     F(GENTEXTURES, GenTextures)                         \
     F(DELETETEXTURES, DeleteTextures)                   \

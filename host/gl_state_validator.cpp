@@ -64,12 +64,12 @@ std::string maskText(const GLboolean* mask) {
 void checkLooseState(const GlApi& gl, const LooseState& entered, std::vector<std::string>* out) {
     const LooseState now = readLooseState(gl);
     const LooseState defaults;
-    auto test = [&](const char* name, bool on, bool enteredOn) {
-        if (on && !enteredOn) out->push_back(std::string(name) + " is enabled");
-    };
-    test("GL_SCISSOR_TEST", now.scissorTest, entered.scissorTest);
-    test("GL_DEPTH_TEST", now.depthTest, entered.depthTest);
-    test("GL_STENCIL_TEST", now.stencilTest, entered.stencilTest);
+    for (size_t row = 0; row < ffgl::kPassStateCount; ++row) {
+        const ffgl::PassState& state = ffgl::kPassStates[row];
+        if (state.setter != ffgl::PassStateSetter::Capability || state.inContract) continue;
+        if (now.capabilities[row] != defaults.capabilities[row] && now.capabilities[row] != entered.capabilities[row])
+            out->push_back(std::string(state.glName) + (now.capabilities[row] ? " is enabled" : " is disabled"));
+    }
     auto sameMask = [](const GLboolean* a, const GLboolean* b) {
         return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
     };
@@ -91,6 +91,11 @@ void checkLooseState(const GlApi& gl, const LooseState& entered, std::vector<std
 
 }  // namespace
 
+LooseState::LooseState() {
+    for (size_t row = 0; row < ffgl::kPassStateCount; ++row)
+        capabilities[row] = ffgl::kPassStates[row].standard != 0 ? GL_TRUE : GL_FALSE;
+}
+
 const GLenum kPixelStoreNames[LooseState::kPixelStoreValues] = {
     GL_UNPACK_ALIGNMENT,    GL_UNPACK_ROW_LENGTH,  GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SKIP_ROWS,
     GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES, GL_PACK_ALIGNMENT,     GL_PACK_ROW_LENGTH,
@@ -99,9 +104,10 @@ const GLenum kPixelStoreNames[LooseState::kPixelStoreValues] = {
 
 LooseState readLooseState(const GlApi& gl) {
     LooseState state;
-    state.scissorTest = gl.IsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    state.depthTest = gl.IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    state.stencilTest = gl.IsEnabled(GL_STENCIL_TEST) == GL_TRUE;
+    for (size_t row = 0; row < ffgl::kPassStateCount; ++row)
+        if (ffgl::kPassStates[row].setter == ffgl::PassStateSetter::Capability && !ffgl::kPassStates[row].inContract)
+            state.capabilities[row] =
+                gl.IsEnabled(GLenum(ffgl::kPassStates[row].state)) == GL_TRUE ? GL_TRUE : GL_FALSE;
     gl.GetBooleanv(GL_COLOR_WRITEMASK, state.colourMask);
     GLint mode[2] = {GL_FILL, GL_FILL};  // some drivers answer front and back, core ones one value
     gl.GetIntegerv(GL_POLYGON_MODE, mode);

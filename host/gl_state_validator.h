@@ -3,18 +3,21 @@
 
 #include "host/gl_api.h"
 
+#include "ffgl/FFGLPassState.h"
+
 #include <string>
 #include <vector>
 
 namespace host {
 
-// State the contract does not list but hosts are known to leave set (docs/host-habits.md): the
-// scissor, depth and stencil tests, the colour mask, the polygon mode, sampler objects on the
-// units and the pixel-store values. Default-constructed, it holds the GL defaults.
+// State the contract does not list but hosts are known to leave set (docs/host-habits.md): each
+// capability of the pass-state table outside the contract (ffgl/FFGLPassState.h: the rasterizer
+// discard, the scissor, depth and stencil tests, the colour logic operation), the colour mask, the
+// polygon mode, sampler objects on the units and the pixel-store values. Default-constructed, it
+// holds the GL defaults.
 struct LooseState {
-    bool scissorTest = false;
-    bool depthTest = false;
-    bool stencilTest = false;
+    LooseState();
+    GLboolean capabilities[ffgl::kPassStateCount];  // by table row; only the rows set by glEnable count
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLint polygonMode = GL_FILL;
     std::vector<GLint> samplers;  // the sampler bound on each unit; empty when the units have none
@@ -42,8 +45,8 @@ struct ExpectedHostState {
 // element-array, pixel-pack, pixel-unpack, uniform, draw-indirect or transform-feedback target;
 // vertex array not 0; blending on, equation (rgb, alpha) not GL_FUNC_ADD, factors (rgb, alpha) not
 // (GL_ONE, GL_ZERO); face culling on; draw or read framebuffer, or viewport, not as expected; a
-// loose value (scissor, depth or stencil test on, a colour mask, polygon mode other than GL_FILL,
-// a sampler bound on a unit, a pixel-store value) that is neither the default nor as entered.
+// loose value (a capability of the pass-state table on, a colour mask, polygon mode other than
+// GL_FILL, a sampler bound on a unit, a pixel-store value) that is neither the default nor as entered.
 // Leaves the state as it found it, except that reading the pending errors clears them.
 std::vector<std::string> checkContextContract(const GlApi& gl, const ExpectedHostState& expected);
 

@@ -4,6 +4,7 @@
 
 #include "host/file_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -61,6 +62,27 @@ const char* peMachineName(uint16_t machine) {
     }
 }
 
+// A section's name: its 8 bytes, or for a longer name ("/113": an offset into the COFF string
+// table, as the debug sections of a DLL built with debug information have) the name it points to.
+std::string sectionName(FileBytes& file, const unsigned char* section, uint16_t index, uint32_t symbols,
+                        uint32_t symbolCount) {
+    const std::string name(reinterpret_cast<const char*>(section), strnlen(reinterpret_cast<const char*>(section), 8));
+    if (name.size() < 2 || name[0] != '/' || name.find_first_not_of("0123456789", 1) != std::string::npos) return name;
+    const uint64_t offset = std::stoull(name.substr(1));
+    if (symbols != 0 && offset >= 4) {
+        char text[64] = {};
+        const uint64_t at = symbols + uint64_t(symbolCount) * kSymbolSize + offset;
+        const uint64_t size = file.size();
+        if (at < size) {
+            const uint64_t length = std::min<uint64_t>(sizeof text - 1, size - at);
+            if (file.read(at, reinterpret_cast<unsigned char*>(text), length) && strnlen(text, length) > 0)
+                return std::string(text, strnlen(text, length));
+        }
+    }
+    // A cut file has lost its string table (it lies at the end): the section is named by its place.
+    return "number " + std::to_string(index + 1) + " (its long name lies in the string table, past the file's end)";
+}
+
 }  // namespace
 
 std::string peModuleProblem(const std::string& path) {
@@ -98,10 +120,9 @@ std::string peModuleProblem(const std::string& path) {
     for (uint16_t i = 0; i < sections; ++i) {
         unsigned char section[kSectionHeaderSize];
         if (!file.read(table + i * kSectionHeaderSize, section, kSectionHeaderSize)) break;
-        const std::string name(reinterpret_cast<const char*>(section),
-                               strnlen(reinterpret_cast<const char*>(section), 8));
         const uint32_t rawSize = u32(section + 16);
-        if (rawSize > 0) extent.reach("section " + name, u32(section + 20), rawSize);
+        if (rawSize > 0)
+            extent.reach("section " + sectionName(file, section, i, symbols, symbolCount), u32(section + 20), rawSize);
     }
     if (extent.end > size) return cutShort(extent.part, extent.end, size);
     unsigned char directory[8];

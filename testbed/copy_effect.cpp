@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ffgl/FFGLExport.h"
+#include "ffgl/FFGLPassState.h"
 #include "ffgl/FFGLPluginInfo.h"
 #include "framework/FxPlugin.h"
 #include "framework/TestSeams.h"
@@ -316,17 +317,18 @@ public:
 private:
     // The framework sets the draw state before renderFrame; the relies_on_default_state fault puts
     // back what the host had, so its draw runs as that of a module without the framework's care.
+    // Every row of the pass-state table as the host had it: a module without the framework's care.
     struct HostDrawState {
-        GLboolean scissor = GL_FALSE, depth = GL_FALSE, stencil = GL_FALSE;
+        GLboolean capability[ffgl::kPassStateCount] = {};
         GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
         GLint polygon[2] = {GL_FILL, GL_FILL};
         GLint sampler = 0;  // on unit 0, where the input is
     };
 
     void rememberHostState() {
-        hostDraw_.scissor = glIsEnabled(GL_SCISSOR_TEST);
-        hostDraw_.depth = glIsEnabled(GL_DEPTH_TEST);
-        hostDraw_.stencil = glIsEnabled(GL_STENCIL_TEST);
+        for (size_t row = 0; row < ffgl::kPassStateCount; ++row)
+            if (ffgl::kPassStates[row].setter == ffgl::PassStateSetter::Capability)
+                hostDraw_.capability[row] = glIsEnabled(static_cast<GLenum>(ffgl::kPassStates[row].state));
         glGetBooleanv(GL_COLOR_WRITEMASK, hostDraw_.mask);
         glGetIntegerv(GL_POLYGON_MODE, hostDraw_.polygon);
         glActiveTexture(GL_TEXTURE0);
@@ -334,10 +336,11 @@ private:
     }
 
     void putBackHostState() {
-        for (auto [cap, on] : {std::pair<GLenum, GLboolean>{GL_SCISSOR_TEST, hostDraw_.scissor},
-                               {GL_DEPTH_TEST, hostDraw_.depth},
-                               {GL_STENCIL_TEST, hostDraw_.stencil}})
-            on ? glEnable(cap) : glDisable(cap);
+        for (size_t row = 0; row < ffgl::kPassStateCount; ++row) {
+            if (ffgl::kPassStates[row].setter != ffgl::PassStateSetter::Capability) continue;
+            const GLenum cap = static_cast<GLenum>(ffgl::kPassStates[row].state);
+            hostDraw_.capability[row] ? glEnable(cap) : glDisable(cap);
+        }
         glColorMask(hostDraw_.mask[0], hostDraw_.mask[1], hostDraw_.mask[2], hostDraw_.mask[3]);
         glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(hostDraw_.polygon[0]));
         glBindSampler(0, static_cast<GLuint>(hostDraw_.sampler));

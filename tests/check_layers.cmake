@@ -10,7 +10,7 @@ set(layers
   "shaders shaders/"
   "framework framework/ gl/ log/ ffgl/ shaders/"
   "effect effect/ framework/ gl/ log/ ffgl/ shaders/"
-  "host host/ ffgl/FFGLTypes.h")
+  "host host/ ffgl/FFGLTypes.h ffgl/FFGLPassState.h")
 set(faults "")
 foreach(layer IN LISTS layers)
   separate_arguments(parts UNIX_COMMAND "${layer}")

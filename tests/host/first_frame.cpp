@@ -6,15 +6,16 @@
 
 namespace host_test {
 
-bool FirstFrame::start(host::HostSession& session, int width, int height) {
+bool FirstFrame::start(host::HostSession& session, int width, int height, int inputWidth, int inputHeight) {
     session_ = &session;
     instance_ = session.instantiate(width, height);
     EXPECT_TRUE(instance_) << session.lastError();
     if (!instance_) return false;
-    const std::vector<uint8_t> pixels = host::drivers::drawTestPicture(width, height);
+    const int w = inputWidth > 0 ? inputWidth : width, h = inputHeight > 0 ? inputHeight : height;
+    const std::vector<uint8_t> pixels = host::drivers::drawTestPicture(w, h);
     std::string error;
-    const bool uploaded = input_.create(session.gl(), width, height, width, height, GL_RGBA8, pixels.data(), GL_LINEAR,
-                                        GL_CLAMP_TO_EDGE, &error);
+    const bool uploaded =
+        input_.create(session.gl(), w, h, w, h, GL_RGBA8, pixels.data(), GL_LINEAR, GL_CLAMP_TO_EDGE, &error);
     EXPECT_TRUE(uploaded) << error;
     return uploaded;
 }

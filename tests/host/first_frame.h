@@ -14,10 +14,11 @@ namespace host_test {
 // One instance and its input texture, in steps, so that tests can interleave several of them.
 class FirstFrame {
 public:
-    // Instantiates width x height in the session and uploads the input (the test picture of that
-    // size, host/drivers/test_picture.h).
+    // Instantiates width x height in the session and uploads the input (the test picture,
+    // host/drivers/test_picture.h, of that size, or of inputWidth x inputHeight when they are given:
+    // a smaller input shows how the module filters it).
     // False (with a test failure) when that fails.
-    bool start(host::HostSession& session, int width, int height);
+    bool start(host::HostSession& session, int width, int height, int inputWidth = 0, int inputHeight = 0);
     // Renders one frame and reads the output back (empty, with a test failure, when the frame fails).
     std::vector<uint8_t> render();
     // Deinstantiates and frees the input.

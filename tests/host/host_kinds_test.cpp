@@ -356,7 +356,8 @@ TEST(HostKinds, EventsShowTheFlashOnlyInItsFrameAndTheTextsTheyHold) {
 TEST(HostKinds, EveryModuleDrawsTheSameUnderAHostThatLeavesStateSet) {
     const std::vector<host::Leftover> leftovers = {host::Leftover::scissor,           host::Leftover::colour_mask,
                                                    host::Leftover::line_polygon_mode, host::Leftover::samplers,
-                                                   host::Leftover::depth_stencil,     host::Leftover::pixel_store};
+                                                   host::Leftover::depth_test,        host::Leftover::stencil_test,
+                                                   host::Leftover::pixel_store};
     const char* const paths[] = {HOST_TEST_MIXER, HOST_TEST_SOURCE, HOST_TEST_CLOCK, HOST_TEST_EVENTS};
     for (const char* path : paths) {
         SCOPED_TRACE(path);

@@ -59,6 +59,23 @@ TEST(PeModuleCheck, TellsEachBadFileInOneLine) {
          "is cut short: its section table ends at byte 368 (340 of 368 bytes)"},
         {"cut in a section", [](std::string& b) { b.resize(800); },
          "is cut short: its section .text ends at byte 1024 (800 of 1024 bytes)"},
+        // A long section name is "/offset" into the string table, as a DLL's debug sections have.
+        {"cut in a section with a long name",
+         [](std::string& b) {
+             std::memcpy(&b[kSections], "/4\0\0\0", 5);
+             put32(b, kPe + 12, 400);  // the string table at 400: its size, then ".debug_info"
+             put32(b, 400, 16);
+             std::memcpy(&b[404], ".debug_info", 11);
+             b.resize(800);
+         },
+         "is cut short: its section .debug_info ends at byte 1024 (800 of 1024 bytes)"},
+        {"cut in a long-named section, the string table lost",
+         [](std::string& b) {
+             std::memcpy(&b[kSections], "/4\0\0\0", 5);
+             b.resize(800);
+         },
+         "is cut short: its section number 1 (its long name lies in the string table, past the file's end) ends at "
+         "byte 1024 (800 of 1024 bytes)"},
         {"cut just before the end", [](std::string& b) { b.resize(1027); },
          "is cut short: its symbol table ends at byte 1028 (1027 of 1028 bytes)"},
         {"empty", [](std::string& b) { b.clear(); }, "is empty"},

@@ -71,8 +71,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   "parameter events (46) answered 3 events into 2 records"},
                       QueryModule{"FftUsageOnFloat", BROKEN_USAGE, "parameters.table", "fail",
                                   "'Gain' (0): usage (32) answered FFT for a parameter that is not a buffer"},
+                      // Answering the record's address where FF_SUCCESS belongs is shown as it came.
+                      QueryModule{"RangeAnswersPointer", BROKEN_RANGE_POINTER, "parameters.table", "warn",
+                                  "'Gain' (0): range (41) answered 0x"},
                       QueryModule{"DefaultOutsideRange", BROKEN_DEFAULT_RANGE, "parameters.table", "warn",
                                   "'Gain' (0): the default 1.5 lies outside its range 0 .. 1 (hosts clamp it)"}),
     [](const ::testing::TestParamInfo<QueryModule>& info) { return std::string(info.param.name); });
+
+// Modules written before code 45 answer FF_FAIL to it for every index: the normal answer to a query a
+// module does not implement, after which a host shows every parameter (as for code 51). Not a fault,
+// also under --strict.
+TEST(ValidateQueries, VisibilityFfFailShowsEveryParameter) {
+    const Validation v = validateQueries(VALIDATE_NO_VISIBILITY);
+    EXPECT_EQ(v.exitCode, 0) << v.all();
+    EXPECT_TRUE(v.failed.empty()) << v.all();
+    EXPECT_TRUE(v.warned.empty()) << v.all();
+    EXPECT_EQ(v.verdictOf("queries.visibility"), "pass") << v.all();
+    EXPECT_NE(v.detailOf("queries.visibility").find("answers FF_FAIL for every parameter"), std::string::npos)
+        << v.all();
+    EXPECT_NE(v.detailOf("queries.visibility").find("a host shows every parameter"), std::string::npos) << v.all();
+}
 
 }  // namespace

@@ -104,6 +104,9 @@ struct BrokenModule {
     const char* failingCheck;  // the one check that must fail; "" for a healthy module
     const char* detailHas;     // a piece of that check's detail line
     const char* only;          // the group to run (--only); "" runs every check
+    // What the aimed check gets: "fail", or "warn" for robustness beyond the contract
+    // (docs/validate-verdicts.md), which fails the run only with --strict.
+    const char* verdict = "fail";
 };
 
 void PrintTo(const BrokenModule& m, std::ostream* out) { *out << m.name; }
@@ -123,9 +126,13 @@ TEST_P(ValidateModules, FailsExactlyTheAimedCheck) {
         EXPECT_TRUE(v.warned.empty()) << v.all();
         return;
     }
-    EXPECT_EQ(v.exitCode, 1);
+    EXPECT_EQ(v.exitCode, 1);  // --strict: a warning fails the run too
     EXPECT_EQ(v.verdict, "fail");
-    EXPECT_EQ(v.failed, std::set<std::string>{m.failingCheck}) << v.all();
+    const std::set<std::string> aimed = {m.failingCheck};
+    EXPECT_EQ(v.failed, std::string(m.verdict) == "fail" ? aimed : std::set<std::string>{}) << v.all();
+    if (std::string(m.verdict) == "warn") {
+        EXPECT_EQ(v.warned.count(m.failingCheck), 1u) << v.all();
+    }
     EXPECT_NE(v.detailOf(m.failingCheck).find(m.detailHas), std::string::npos) << v.detailOf(m.failingCheck);
 }
 
@@ -133,11 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ValidateModules,
     ::testing::Values(
         BrokenModule{"HealthyCopy", VALIDATE_COPY, "", "", ""},
-        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records", "crashed during",
-                     "bad-input"},
-        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state", "texture", "lifecycle"},
-        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", "program", "leaks"},
-        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite", "NaN", "output"},
+        // No host sends a null record: robustness beyond the contract, a warning.
+        BrokenModule{"CrashesOnNullRecord", BROKEN_NULL_RECORD, "bad-input.null-records",
+                     "crashed during instantiate (18) with a null viewport record", "bad-input", "warn"},
+        BrokenModule{"LeavesTextureBound", BROKEN_TEXTURE_BOUND, "lifecycle.gl-state",
+                     "process frame (17): texture 3 bound to GL_TEXTURE_2D on unit 0", "lifecycle"},
+        BrokenModule{"LeaksProgramPerInstance", BROKEN_PROGRAM_LEAK, "leaks.gl-objects", " programs (", "leaks"},
+        BrokenModule{"WritesNanPixels", BROKEN_NAN_PIXELS, "output.finite",
+                     "129600 of 129600 pixels have a NaN or infinite channel, first with the defaults", "output"},
         BrokenModule{"CrashesOnQueryBeforeInitialise", BROKEN_EARLY_QUERY, "host-habits.queries-before-initialise",
                      "crashed during number of parameters (4) before initialise (34)", "host-habits"},
         BrokenModule{"CrashesOnInstanceBeforeInitialise", BROKEN_EARLY_INSTANCE,
@@ -147,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenModule{"CrashesOnDeinstantiateAfterDeinitialise", BROKEN_SHUTDOWN_ORDER, "host-habits.shutdown-order",
                      "crashed during deinstantiate (19) of instance 1 after deinitialise (2)", "host-habits"},
         // Alone: resize-every-frame compares with fresh, never resized instances, so it fails too.
-        BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize", "never resized",
+        BrokenModule{"DrawsNothingWithoutResize", BROKEN_NEEDS_RESIZE, "host-habits.no-resize",
+                     "at 96x54, an instance never resized draws another first frame than one resized to 96x54",
                      "host-habits.no-resize"},
         BrokenModule{"CreatesTexturePerFrame", BROKEN_OBJECT_PER_FRAME, "host-habits.resize-every-frame", "30 textures",
                      "host-habits"},
@@ -158,9 +169,34 @@ INSTANTIATE_TEST_SUITE_P(
                      "host-habits.default-framebuffer", "drawn into framebuffer 0", "host-habits.default-framebuffer"},
         BrokenModule{"SharesProgramAcrossContexts", BROKEN_SHARED_PROGRAM, "host-habits.two-contexts",
                      "in context 2 of 2", "host-habits.two-contexts"},
-        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads", "on thread",
+        BrokenModule{"SharesProgramAcrossThreads", BROKEN_SHARED_PROGRAM, "host-habits.two-threads",
+                     "the first frame of an instance at 96x54 differs from the same instance drawn alone by up to",
                      "host-habits.two-threads"}),
     [](const ::testing::TestParamInfo<BrokenModule>& info) { return std::string(info.param.name); });
+
+// Modules that keep the contract, as many built on the public interface do: one relies on the
+// context arriving in the default state, one answers FF_FAIL to visibility (45), written before the
+// code. A whole run without --strict fails nothing for either; the first warns where it relies on
+// the default state.
+TEST(ValidateCommand, ContractKeepingModulesFailNothing) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::set<std::string> warns;
+    };
+    const Case cases[] = {
+        {"relies on the default state", BROKEN_RELIES_ON_DEFAULT_STATE, {"host-habits.dirty-state"}},
+        {"FF_FAIL to visibility (45)", VALIDATE_NO_VISIBILITY, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Validation v = validate(c.path, "");
+        EXPECT_EQ(v.exitCode, 0) << v.all();
+        EXPECT_EQ(v.checks, kAllChecks) << v.all();
+        EXPECT_TRUE(v.failed.empty()) << v.all();
+        EXPECT_EQ(v.warned, c.warns) << v.all();
+    }
+}
 
 // The crash is named by the call the plugin died in, and the run goes on to the checks after it.
 TEST(ValidateCommand, CrashNamesTheCallAndTheRunGoesOn) {

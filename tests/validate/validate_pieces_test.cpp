@@ -1,6 +1,7 @@
 // The validator's own pieces: the check-process line protocol, the report's verdict rules, and
 // the process runner's view of crashes and hangs (real child processes).
 #include "validate/check_process.h"
+#include "validate/heap_judgement.h"
 #include "validate/probe.h"
 #include "validate/report.h"
 
@@ -12,6 +13,39 @@
 namespace {
 
 using validate::Verdict;
+
+// leaks.heap says what it saw: the sizes, the median growth, and growth in steps is never "flat".
+TEST(HeapJudgement, SaysWhatTheHeapDid) {
+    constexpr double kMiB = 1024.0 * 1024.0, kKiB = 1024.0;
+    struct Case {
+        const char* name;
+        double base, last, median;
+        bool glObjectsLeft;
+        Verdict verdict;
+        const char* detailHas;
+        const char* detailLacks;
+    };
+    const Case cases[] = {
+        {"flat", 13.5 * kMiB, 13.6 * kMiB, 0.0, false, Verdict::Pass,
+         "13.5 MiB after cycle 4, 13.6 MiB after cycle 20: flat", "steps"},
+        // A module whose heap grew 416 MiB in a few steps over a soak of 20 cycles.
+        {"grown in steps", 1941 * kMiB, 2357 * kMiB, 0.0, false, Verdict::Pass,
+         "1941.0 MiB after cycle 4, 2357.0 MiB after cycle 20: no steady growth (median growth 0.0 KiB a cycle), "
+         "though it grew by 416.0 MiB in steps",
+         "flat"},
+        {"leak", 10 * kMiB, 11 * kMiB, 64 * kKiB, false, Verdict::Fail,
+         "it grows by 64.0 KiB every create/destroy cycle", "flat"},
+        {"held by GL objects", 10 * kMiB, 11 * kMiB, 64 * kKiB, true, Verdict::Note,
+         "not judged apart from the GL objects", "flat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const validate::HeapJudgement judged = validate::judgeHeap(c.base, c.last, c.median, 4, 20, c.glObjectsLeft);
+        EXPECT_EQ(judged.verdict, c.verdict);
+        EXPECT_NE(judged.detail.find(c.detailHas), std::string::npos) << judged.detail;
+        EXPECT_EQ(judged.detail.find(c.detailLacks), std::string::npos) << judged.detail;
+    }
+}
 
 TEST(ProbeProtocol, ReadsBackWhatAProcessWrote) {
     std::FILE* file = std::tmpfile();

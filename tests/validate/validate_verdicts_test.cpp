@@ -85,8 +85,32 @@ TEST_P(AnimatedModules, GetTheSameVerdictsEveryRun) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, AnimatedModules,
     ::testing::Values(Animated{"ClockAndSeedPerInstance", VALIDATE_ANIMATED, "the module animates by its own clock"},
-                      Animated{"ClockOnly", VALIDATE_CLOCKED, "the module animates by its own clock"}),
+                      Animated{"ClockOnly", VALIDATE_CLOCKED, "the module animates by its own clock"},
+                      // No clock, and a first frame the same for every instance: only later frames of
+                      // two fresh instances tell the seed.
+                      Animated{"SeedShownFromTheSecondFrame", VALIDATE_SEEDED, "the module differs per instance"}),
     [](const ::testing::TestParamInfo<Animated>& info) { return std::string(info.param.name); });
+
+// Seeded per instance as above and broken besides: every run fails the check aimed at its fault, and
+// only that one, with the same verdicts for every check.
+TEST(ValidateVerdicts, SeededModuleStillFailsItsAimedCheckEveryRun) {
+    std::vector<std::map<std::string, std::string>> verdicts;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt + 1));
+        const Validation r = validateJson(BROKEN_SEEDED_UNPREMULTIPLIED, "--strict");
+        EXPECT_EQ(r.exitCode, 1) << r.all();
+        EXPECT_EQ(r.failed, std::set<std::string>{"output.premultiplied"}) << r.all();
+        EXPECT_TRUE(r.warned.empty()) << r.all();
+        EXPECT_EQ(r.verdictOf("identity.instance"), "note") << r.all();
+        EXPECT_NE(r.detailOf("identity.instance").find("the module differs per instance"), std::string::npos)
+            << r.all();
+        std::map<std::string, std::string> seen;
+        for (const auto& [name, verdict] : r.verdicts) seen[name] = verdict;
+        verdicts.push_back(seen);
+    }
+    EXPECT_EQ(verdicts[0], verdicts[1]);
+    EXPECT_EQ(verdicts[0], verdicts[2]);
+}
 
 // The deterministic copy effect is compared exactly: identity.instance says so, and no check notes.
 TEST(ValidateVerdicts, RepeatableModuleIsComparedExactly) {

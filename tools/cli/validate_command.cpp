@@ -135,6 +135,12 @@ std::vector<validate::CheckResult> unitResults(const validate::CheckUnit& unit, 
             result = validate::unfinishedResult(outcome, probe);
             result.name = name;
             if (result.verdict == validate::Verdict::Fail) result.detail += crashHint;
+            const bool crashed = !outcome.timedOut && !(outcome.exitedNormally && outcome.exitCode == 0);
+            if (result.verdict == validate::Verdict::Fail && crashed &&
+                validate::crashBeyondContract(name, probe.lastCall)) {
+                result.verdict = validate::Verdict::Warn;
+                result.detail += "; no host sends a null record there, so this is a warning (a failure with --strict)";
+            }
         }
         results.push_back(result);
     }

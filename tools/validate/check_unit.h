@@ -116,6 +116,11 @@ void runInputFormats(UnitContext& context);
 void runInputUsedSize(UnitContext& context);
 void runInputSizes(UnitContext& context);
 
+// Whether a crash of `check` during `call` is robustness beyond the contract, a warning (failing
+// the run only with --strict): a null record where the standard passes one, which no host sends.
+// Every other crash fails, since it is a call real hosts make.
+bool crashBeyondContract(const std::string& check, const std::string& call);
+
 // The check process's main: runs one unit on the module and writes the probe lines to stdout.
 int runCheckProcessMain(const std::string& unitName, const std::string& modulePath, const Options& options);
 

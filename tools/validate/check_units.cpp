@@ -80,6 +80,17 @@ const std::vector<CheckUnit>& checkUnits() {
     return units;
 }
 
+bool crashBeyondContract(const std::string& check, const std::string& call) {
+    if (check != "bad-input.null-records") return false;
+    // The records a code takes as its argument; holes inside a frame record's texture array are
+    // another matter: hosts with an input not connected send those.
+    for (const char* null : {"with a null record", "with a null viewport record", "with a null frame record"})
+        if (call.size() >= std::strlen(null) &&
+            call.compare(call.size() - std::strlen(null), std::string::npos, null) == 0)
+            return true;
+    return false;
+}
+
 const CheckUnit* findUnit(const std::string& name) {
     for (const CheckUnit& unit : checkUnits())
         if (unit.name == name) return &unit;

@@ -1,6 +1,7 @@
 // leaks.*: what a long show does. Instances come and go for a while and must leave no GL object
 // and no growing heap behind.
 #include "check_unit.h"
+#include "heap_judgement.h"
 #include "unit_support.h"
 
 #include "host/drivers/resident_memory.h"
@@ -38,13 +39,13 @@ constexpr int kWarmUpCycles = 4;
 // (a 64 KiB leak per instance is well above it; a healthy module's median is 0).
 constexpr double kLeakBytesPerCycle = 16.0 * 1024;
 
-[[maybe_unused]] std::string kibibytes(double bytes) {
+std::string kibibytes(double bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f KiB", bytes / 1024.0);
     return text;
 }
 
-[[maybe_unused]] std::string mebibytes(double bytes) {
+std::string mebibytes(double bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", bytes / (1024.0 * 1024.0));
     return text;
@@ -63,6 +64,22 @@ constexpr double kLeakBytesPerCycle = 16.0 * 1024;
 }
 
 }  // namespace
+
+HeapJudgement judgeHeap(double base, double last, double median, int warmUp, int cycles, bool glObjectsLeft) {
+    const std::string seen = "heap in use " + mebibytes(base) + " after cycle " + std::to_string(warmUp) + ", " +
+                             mebibytes(last) + " after cycle " + std::to_string(cycles);
+    const std::string growth = kibibytes(median) + " every create/destroy cycle (median)";
+    if (median >= kLeakBytesPerCycle && glObjectsLeft)
+        return {Verdict::Note, seen + ": it grows by " + growth +
+                                   ", not judged apart from the GL objects left alive, which hold driver memory"};
+    if (median >= kLeakBytesPerCycle) return {Verdict::Fail, seen + ": it grows by " + growth};
+    // A heap that grows in a few big steps keeps the median low: no steady growth, which is what
+    // a leak shows, but not flat either.
+    if (last - base >= kLeakBytesPerCycle * double(cycles - warmUp))
+        return {Verdict::Pass, seen + ": no steady growth (median growth " + kibibytes(median) +
+                                   " a cycle), though it grew by " + mebibytes(last - base) + " in steps"};
+    return {Verdict::Pass, seen + ": flat (median growth " + kibibytes(median) + " a cycle)"};
+}
 
 void runLeaks(UnitContext& context) {
     host::HostSession& session = *context.session;
@@ -120,19 +137,9 @@ void runLeaks(UnitContext& context) {
     const double last = static_cast<double>(heap.back());
     const size_t round = std::lcm(options.sizes.size(), options.settings.size());
     const double median = medianGrowth(heap, round);
-    const std::string seen = "heap in use " + mebibytes(base) + " after cycle " + std::to_string(kWarmUpCycles) + ", " +
-                             mebibytes(last) + " after cycle " + std::to_string(heap.size());
-    const std::string growth = kibibytes(median) + " every create/destroy cycle (median)";
-    // GL objects left alive hold the driver's memory: one fault, which leaks.gl-objects reports.
-    if (median >= kLeakBytesPerCycle && report.leftover.total() > 0)
-        context.probe.result("leaks.heap", Verdict::Note,
-                             seen + ": it grows by " + growth +
-                                 ", not judged apart from the GL objects left alive, which hold driver memory");
-    else if (median >= kLeakBytesPerCycle)
-        context.probe.result("leaks.heap", Verdict::Fail, seen + ": it grows by " + growth);
-    else
-        context.probe.result("leaks.heap", Verdict::Pass,
-                             seen + ": flat (median growth " + kibibytes(median) + " a cycle)");
+    const HeapJudgement judged =
+        judgeHeap(base, last, median, kWarmUpCycles, static_cast<int>(heap.size()), report.leftover.total() > 0);
+    context.probe.result("leaks.heap", judged.verdict, judged.detail);
 #endif
 }
 

@@ -38,6 +38,14 @@ bool knownType(uint32_t type) {
 
 bool isTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }
 
+// The whole answer in hex, pointer bits included.
+std::string answerText(FFMixed answer) {
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(answer.PointerValue)));
+    return text;
+}
+
 // Collects problems; the result line shows the first and how many more there were.
 struct Problems {
     std::vector<std::string> list;
@@ -127,16 +135,27 @@ uint32_t checkParameter(UnitContext& context, uint32_t i, Problems& problems, in
     }
 
     context.probe.call("range (41) of " + label);
-    float minimum = 0.0f, maximum = 0.0f;
-    const FFResult range = plugin.range(i, &minimum, &maximum);
+    // The record starts as NaN, so that a range the module filled shows apart from one it left.
+    FFGetRange record{i, std::nanf(""), std::nanf("")};
+    const FFMixed range = plugin.call(FF_GET_RANGE, ffPointer(&record));
+    const float minimum = record.min, maximum = record.max;
+    const bool filled = !std::isnan(minimum) && !std::isnan(maximum);
     if (type == FF_TYPE_STANDARD || type == FF_TYPE_INTEGER) {
-        if (range != FF_SUCCESS) {
+        if (range.UIntValue == FF_FAIL && range.PointerValue == ffUInt(FF_FAIL).PointerValue) {
             problems.add(label + ": range (41) answered FF_FAIL");
+        } else if (range.PointerValue != nullptr) {
+            // Some modules answer a pointer (the record's address) where FF_SUCCESS belongs; a host
+            // that reads the record still gets the range when the module filled it.
+            const std::string answer = label + ": range (41) answered " + answerText(range) + ", not FF_SUCCESS";
+            if (filled)
+                problems.warn(answer + ", and filled the range " + floatText(minimum) + " .. " + floatText(maximum));
+            else
+                problems.add(answer + ", and filled no range");
         } else if (!std::isfinite(minimum) || !std::isfinite(maximum) || minimum > maximum) {
             problems.add(label + ": the range " + floatText(minimum) + " .. " + floatText(maximum) + " is not a range");
         } else if (std::isfinite(defaultValue) && (defaultValue < minimum || defaultValue > maximum)) {
             problems.warn(label + ": the default " + floatText(defaultValue) + " lies outside its range " +
-                          floatText(minimum) + " .. " + floatText(maximum));
+                          floatText(minimum) + " .. " + floatText(maximum) + " (hosts clamp it)");
         }
     }
 
@@ -202,7 +221,7 @@ void runParameterTable(UnitContext& context) {
     if (count == 0)
         context.probe.result("parameters.table", Verdict::Pass, "no parameters");
     else if (problems.list.empty() && !problems.warnings.empty())
-        context.probe.result("parameters.table", Verdict::Warn, listed(problems.warnings) + " (hosts clamp it)");
+        context.probe.result("parameters.table", Verdict::Warn, listed(problems.warnings));
     else if (problems.list.empty())
         context.probe.result("parameters.table", Verdict::Pass,
                              countOf(count, "parameter", "parameters") + " (" + countOf(options, "option", "options") +
@@ -228,13 +247,6 @@ bool neutralNumber(FFMixed answer) {
 bool neutralText(FFMixed answer) {
     if (neutralNumber(answer)) return true;
     return *static_cast<const char*>(answer.PointerValue) == '\0';  // a garbage pointer crashes here
-}
-
-std::string answerText(FFMixed answer) {
-    char text[40];
-    std::snprintf(text, sizeof text, "0x%llx",
-                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(answer.PointerValue)));
-    return text;
 }
 
 }  // namespace

@@ -37,10 +37,13 @@ std::string answerText(uint32_t answer) {
 void checkVisibility(UnitContext& context, uint32_t count) {
     host::PluginModule& plugin = context.plugin();
     Findings findings;
+    uint32_t unanswered = 0;  // FF_FAIL: the module does not answer code 45, and a host shows the parameter
     for (uint32_t i = 0; i < count; ++i) {
         context.probe.call("visibility (45) of parameter " + std::to_string(i));
         const uint32_t visible = plugin.parameterVisibility(i);
-        if (visible != FF_TRUE && visible != FF_FALSE)
+        if (visible == FF_FAIL)
+            ++unanswered;
+        else if (visible != FF_TRUE && visible != FF_FALSE)
             findings.add("visibility (45) of " + parameterLabel(plugin, i) + " answered " + answerText(visible) +
                          ", not FF_TRUE or FF_FALSE");
     }
@@ -48,8 +51,15 @@ void checkVisibility(UnitContext& context, uint32_t count) {
     const uint32_t beyond = plugin.parameterVisibility(count);
     if (beyond != FF_FAIL)
         findings.add("visibility (45) of unknown index " + std::to_string(count) + " answered " + answerText(beyond));
-    findings.report(context.probe, "queries.visibility",
-                    countOf(count, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE");
+    std::string passText = countOf(count, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE";
+    if (unanswered == count && count > 0)
+        passText =
+            "visibility (45) answers FF_FAIL for every parameter, as modules written before it do: a host "
+            "shows every parameter";
+    else if (unanswered > 0)
+        passText = countOf(count - unanswered, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE; " +
+                   std::to_string(unanswered) + " answer FF_FAIL, and a host shows them";
+    findings.report(context.probe, "queries.visibility", passText);
 }
 
 // Code 51 into a buffer of kShort bytes followed by guard bytes, then with a null record.

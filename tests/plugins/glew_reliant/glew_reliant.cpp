@@ -87,9 +87,13 @@ FFMixed process(Instance* instance, const FFGLFrame* frame) {
     if (input.HardwareWidth == 0 || input.HardwareHeight == 0) return ffUInt(FF_FAIL);
     // The host has bound its framebuffer and set the viewport; the draw covers that viewport. What
     // a host may leave set besides is put to the defaults, which the host gets back as they are.
+    glDisable(GL_RASTERIZER_DISCARD);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_LOGIC_OP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glBindSampler(0, 0);

@@ -1,10 +1,11 @@
 // host-habits.dirty-state: a host built on a UI toolkit or an engine enters the module's calls with
-// state of its own still set, outside what the context contract lists: a scissor box, a colour
-// mask, line polygon mode, sampler objects on the first units, another active unit, depth and
-// stencil tests against a depth-stencil attachment, odd pixel-store values, a bound pixel-unpack
-// buffer (host/host_leftovers.h). Each alone, then all at once, around instantiate (18), resize
-// (23), the first frame (17) and deinstantiate (19): the first frame must be the clean host's.
-// The contract after those calls is judged by lifecycle.gl-state, for a clean host.
+// state of its own still set, outside what the context contract lists: each state of the pass-state
+// table changed (ffgl/FFGLPassState.h: rasterizer discard, culling, line polygon mode, a scissor box,
+// stencil and depth tests against an attachment that fails them, blending and a logic operation that
+// keep or invert what was there, a colour mask, sampler objects), another active unit, odd
+// pixel-store values, a bound pixel-unpack buffer (host/host_leftovers.h). Each alone, then all at
+// once, around instantiate (18), resize (23), the first frame (17) and deinstantiate (19): the first
+// frame must be the clean host's. The contract after those calls is judged by lifecycle.gl-state.
 #include "validate/check_unit.h"
 #include "validate/unit_support.h"
 
@@ -82,16 +83,21 @@ void runDirtyState(UnitContext& context) {
                                " left set by the host, the first frame differs from a clean host's by up to " +
                                std::to_string(difference) + "/255");
     }
-    if (!problems.empty()) return finish(Verdict::Fail, listed(problems));
+    // The contract hands the module a context in the default state, so drawing a wrong picture (or
+    // refusing a call) under a host's leftovers is robustness beyond it: a warning, a failure only
+    // with --strict. A crash under them still fails, as every crash does.
+    if (!problems.empty()) return finish(Verdict::Warn, listed(problems));
     if (!comparable)
         return finish(Verdict::Note,
                       notComparableNote(context, "the module drew under each of " +
                                                      countOf(host::allLeftovers().size(), "state", "states") +
                                                      " a host leaves set, and under all at once"));
+    std::string names;
+    for (host::Leftover kind : host::allLeftovers()) names += (names.empty() ? "" : ", ") + host::leftoverName(kind);
     finish(Verdict::Pass, "the first frame under each of " + countOf(host::allLeftovers().size(), "state", "states") +
-                              " a host leaves set (scissor, colour mask, line polygon mode, samplers, active unit, "
-                              "depth and stencil tests, pixel store, unpack buffer), and under all of them at once, "
-                              "equals a clean host's");
+                              " a host leaves set (" + names +
+                              "), and under all of them at once, equals a clean "
+                              "host's");
 }
 
 }  // namespace validate
