@@ -41,7 +41,7 @@ tools::Picture picture(const std::function<void(int, int, uint8_t*)>& colour) {
 
 std::string writePicture(const tool_test::TempDir& dir, const std::string& name, const tools::Picture& p) {
     std::string error;
-    EXPECT_TRUE(tools::writePng(dir.path(name), p, &error)) << error;
+    EXPECT_TRUE(tools::writePicture(dir.path(name), p, &error)) << error;
     return dir.path(name);
 }
 

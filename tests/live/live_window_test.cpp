@@ -83,7 +83,7 @@ void expectScreenBecomes(LiveWindow& window, const tools::Picture& expected, Rec
     std::replace(name.begin(), name.end(), '/', '-');  // a parameterised test's name holds a slash
     const std::string kept = ::testing::TempDir() + "live-window-" + name + ".png";
     std::string error;
-    tools::writePng(kept, screen, &error);
+    tools::writePicture(kept, screen, &error);
     ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum
                   << "/255; the screen: " << kept;
 }
@@ -149,7 +149,8 @@ TEST_P(LivePreviewSizeTest, ChosenSizeIsTheOutputAreasSize) {
     std::vector<std::string> args;
     if (c.inputWidth > 0) {
         std::string error;
-        ASSERT_TRUE(tools::writePng(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
+        ASSERT_TRUE(
+            tools::writePicture(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
             << error;
         args.push_back(dir.path("input.png"));
     }
@@ -194,7 +195,7 @@ TEST_F(LiveWindowTest, OpenedPictureShowsLeftOfTheSplit) {
     for (int y = 0; y < 360; ++y)  // not the test picture the window starts with
         for (int x = 0; x < 640; ++x) std::swap(input.pixel(x, y)[0], input.pixel(x, y)[2]);
     std::string error;
-    ASSERT_TRUE(tools::writePng(dir.path("swapped.png"), input, &error)) << error;
+    ASSERT_TRUE(tools::writePicture(dir.path("swapped.png"), input, &error)) << error;
     LiveWindow window({"--preset", still}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
     ASSERT_TRUE(window.click("Before/after"));
@@ -293,7 +294,7 @@ TEST_F(LiveWindowTest, CtrlClickAndTypingSetsExactlyThatValue) {
 TEST_F(LiveWindowTest, SnapshotAtTheInputsFullSizeAndRecordingOfThePreview) {
     tools::Picture input = tools::makeTestPicture(800, 450);
     std::string error;
-    ASSERT_TRUE(tools::writePng(dir.path("input.png"), input, &error)) << error;
+    ASSERT_TRUE(tools::writePicture(dir.path("input.png"), input, &error)) << error;
     LiveWindow window({dir.path("input.png"), "--preset", still}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
     ASSERT_TRUE(window.key("s"));
@@ -447,7 +448,7 @@ TEST_P(LiveHostGlewTest, ModuleOutputShowsAndTheWindowClosesCleanly) {
     for (std::size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
     const std::string input = dir.path("opaque.png");
     std::string error;
-    ASSERT_TRUE(tools::writePng(input, opaque, &error)) << error;
+    ASSERT_TRUE(tools::writePicture(input, opaque, &error)) << error;
     std::vector<std::string> args{input, "--plugin", c.module, "--check-contract"};
     if (!preset.empty()) args.insert(args.end(), {"--preset", preset});
     if (!c.swappedIn.empty()) {

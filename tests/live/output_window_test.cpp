@@ -78,7 +78,7 @@ void expectOutputWindowShows(LiveWindow& window, const tools::Picture& expected,
     const std::string kept = ::testing::TempDir() + "output-window-" +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     std::string error;
-    tools::writePng(kept, screen, &error);
+    tools::writePicture(kept, screen, &error);
     ADD_FAILURE() << d.above << " channels differ by more than 2/255, the largest by " << d.maximum << "/255; " << lit
                   << " pixels lit outside the picture; the screen: " << kept;
 }

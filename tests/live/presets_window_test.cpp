@@ -172,7 +172,7 @@ class LiveSessionReopenTest : public LivePresetsTest {};
 TEST_P(LiveSessionReopenTest, SavedAndReopenedGivesTheSameWindow) {
     const std::string input = dir.path("input.png"), session = dir.path("show.json");
     std::string error;
-    ASSERT_TRUE(tools::writePng(input, tools::makeTestPicture(320, 180), &error)) << error;
+    ASSERT_TRUE(tools::writePicture(input, tools::makeTestPicture(320, 180), &error)) << error;
     std::vector<std::string> args{input, "--session", session};
     if (!GetParam().underWine) args.insert(args.end(), {"--plugin", GLINTARY_MODULE});
 

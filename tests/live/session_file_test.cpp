@@ -2,6 +2,8 @@
 // window's defaults, mistakes name the member, and saved values resolve against a module's table
 // exactly, leaving out (and naming) what the module no longer has.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -56,7 +58,7 @@ TEST(SessionFile, MembersLeftOutKeepTheDefaults) {
 
 struct BadSession {
     const char* name;
-    const char* text;
+    std::string text;
     const char* error;  // part of the message
 };
 
@@ -86,10 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSession{"ZeroHeight", SESSION R"("view": {"height": 0}})", "at least 1"},
                       BadSession{"SlotC", SESSION R"("ab": {"slot": "C"}})", "\"A\" or \"B\""},
                       BadSession{"CrossfadeBeyondOne", SESSION R"("ab": {"crossfade": 1.5}})", "from 0 to 1"},
-                      BadSession{"ControlsNotAnObject", SESSION R"("controls": []})",
-                                 "\"controls\" must be an object"}),
+                      BadSession{"ControlsNotAnObject", SESSION R"("controls": []})", "\"controls\" must be an object"},
+                      // Hostile files: each refused in one line, none copied by deep recursion or
+                      // made into a view no memory holds.
+                      BadSession{"NestedDeeperThanTheReaderTakes",
+                                 SESSION R"("controls": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+                                 "nested deeper than 64 levels"},
+                      BadSession{"AViewNoMemoryHolds", SESSION R"("view": {"width": 100000, "height": 100000}})",
+                                 "at most 16384, as --size takes"},
+                      BadSession{"AWindowBeyondAnyScreen", SESSION R"("window": {"width": 100000, "height": 600}})",
+                                 "the window's width and height must be from 0 to 16384"},
+                      BadSession{"AKeyTwice", SESSION R"("bpm": 90, "bpm": 100})", "duplicate key \"bpm\""}),
     [](const ::testing::TestParamInfo<BadSession>& info) { return std::string(info.param.name); });
 #undef SESSION
+
+// A FIFO where the session file belongs is refused at once: reading it would wait for a writer.
+TEST(SessionFile, AFifoIsRefusedWithoutWaiting) {
+    const std::string fifo = "/tmp/glintary-session-fifo-" + std::to_string(getpid()) + ".json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    Session back;
+    std::string error;
+    EXPECT_FALSE(live::loadSession(fifo, &back, &error));
+    EXPECT_NE(error.find("it is a FIFO, not a file"), std::string::npos) << error;
+    unlink(fifo.c_str());
+}
 
 TEST(SessionFile, ValuesResolveExactlyAndWhatTheModuleLacksIsNamed) {
     std::vector<tools::Parameter> table(2);

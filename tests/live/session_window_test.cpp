@@ -222,7 +222,7 @@ TEST_P(LiveFailedOpenTest, KeepsTheInputShownAndSaysWhy) {
         }
     const std::string shown = dir.path("shown.png"), bad = dir.path(c.file);
     std::string error;
-    ASSERT_TRUE(tools::writePng(shown, input, &error)) << error;
+    ASSERT_TRUE(tools::writePicture(shown, input, &error)) << error;
     if (tools::extensionOf(bad) != "png") writeText(bad, "not a video at all");
     LiveWindow window({shown}, dir.dir());
     ASSERT_TRUE(window.started()) << window.output();

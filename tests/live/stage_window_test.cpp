@@ -219,7 +219,7 @@ TEST(StageStatusTest, LongLineIsInATooltipAndInTheLog) {
     EXPECT_GE(tip.x, 0);
     const std::string shot = ::testing::TempDir() + "stage-status-tooltip.png";
     std::string error;
-    tools::writePng(shot, window.capture(), &error);  // kept for a look
+    tools::writePicture(shot, window.capture(), &error);  // kept for a look
 
     ASSERT_TRUE(window.click("Log"));
     Rect logged;
@@ -270,7 +270,8 @@ TEST_P(StagePreviewSizesTest, EachSizeIsListedOnce) {
     std::vector<std::string> args;
     if (c.inputWidth > 0) {
         std::string error;
-        ASSERT_TRUE(tools::writePng(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
+        ASSERT_TRUE(
+            tools::writePicture(dir.path("input.png"), tools::makeTestPicture(c.inputWidth, c.inputHeight), &error))
             << error;
         args.push_back(dir.path("input.png"));
     }

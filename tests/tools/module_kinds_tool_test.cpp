@@ -55,8 +55,8 @@ tools::Picture opaquePicture(bool turned, int width, int height) {
 class ModuleKinds : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tools::writePng(dir.path("a.png"), opaquePicture(false, 40, 30), nullptr));
-        ASSERT_TRUE(tools::writePng(dir.path("b.png"), opaquePicture(true, 40, 30), nullptr));
+        ASSERT_TRUE(tools::writePicture(dir.path("a.png"), opaquePicture(false, 40, 30), nullptr));
+        ASSERT_TRUE(tools::writePicture(dir.path("b.png"), opaquePicture(true, 40, 30), nullptr));
     }
     std::string at(const std::string& name) const { return shellQuote(dir.path(name)); }
 

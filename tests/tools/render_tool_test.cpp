@@ -112,7 +112,7 @@ TEST_F(RenderTool, AcceptedValueForms) {
 }
 
 TEST_F(RenderTool, InputPictureSetsTheSizeUnlessSizeIsGiven) {
-    ASSERT_TRUE(tools::writePng(path("in.png"), tools::makeTestPicture(40, 24), nullptr));
+    ASSERT_TRUE(tools::writePicture(path("in.png"), tools::makeTestPicture(40, 24), nullptr));
     ASSERT_EQ(render(shellQuote(path("in.png")) + " -o " + shellQuote(path("a.png"))).exitCode, 0);
     ASSERT_EQ(render(shellQuote(path("in.png")) + " --size 20x30 -o " + shellQuote(path("b.png"))).exitCode, 0);
     tools::Picture a, b;

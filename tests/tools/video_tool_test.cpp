@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <cmath>
@@ -251,6 +252,45 @@ TEST_F(VideoTool, PacedToTheOutputRate) {
     EXPECT_NE(fast.err.find("note: rendering ran at "), std::string::npos) << fast.err;
     EXPECT_NE(fast.err.find("slower than the 1000 fps of the output"), std::string::npos) << fast.err;
     EXPECT_EQ(fast.err.find('\n'), fast.err.size() - 1) << "once: " << fast.err;
+}
+
+// An input that ends before the clip is as long as asked, or clearly before its own length (half
+// an mp4 whose index still counts every frame): the clip is written and the end says so; with
+// --exact-length it is an error and nothing is written.
+TEST_F(VideoTool, AnInputThatEndsEarlyIsSaid) {
+    const std::string half = dir.path("half.mp4");
+    ASSERT_EQ(tool_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x36:rate=25 -frames:v 50 -pix_fmt "
+                             "yuv420p -movflags +faststart " +
+                             shellQuote(half))
+                  .exitCode,
+              0);
+    struct stat st {};
+    ASSERT_EQ(stat(half.c_str(), &st), 0);
+    ASSERT_EQ(truncate(half.c_str(), st.st_size / 2), 0);
+    struct Case {
+        const char* name;
+        std::string input, options, says;
+    };
+    for (const Case& c : {Case{"FramesAsked", clip, "--frames 20", "ended after 12 of the 20 frames asked"},
+                          Case{"HalfAFile", half, "", "of the 50 frames its length gives"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.path(std::string(c.name) + ".mp4");
+        tool_test::RunResult r = render(shellQuote(c.input) + " " + c.options + " -q -o " + shellQuote(out));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("the input '" + c.input + "' "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(stat(out.c_str(), &st), 0) << "the clip of what there was is written";
+        const std::string exact = dir.path(std::string(c.name) + "-exact.mp4");
+        r = render(shellQuote(c.input) + " " + c.options + " --exact-length -q -o " + shellQuote(exact));
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.says + " (--exact-length)"), std::string::npos) << r.err;
+        EXPECT_NE(stat(exact.c_str(), &st), 0) << "nothing is written";
+    }
+    // A clip as long as its input says nothing of an end.
+    const tool_test::RunResult whole = render(shellQuote(clip) + " -q -o " + shellQuote(dir.path("whole.mp4")));
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("ended after"), std::string::npos) << whole.err;
 }
 
 TEST_F(VideoTool, FailuresGetOneClearLineAndLeaveNoFile) {

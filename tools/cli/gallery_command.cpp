@@ -219,10 +219,11 @@ int runGallery(const std::vector<std::string>& args) {
     if (const std::optional<int> code = parseGalleryArguments(args, &a)) return *code;
 
     host::reportModuleCrashes("glintary gallery");
+    std::string error;
+    if (!checkPictureOutput(a.output, &error)) return failure(error);  // before anything is rendered
     PluginSetup setup;
     if (const std::optional<int> code = setUpPlugin("gallery", a.plugin, a.preset, a.sets, a.hostGlew, &setup))
         return *code;
-    std::string error;
     std::vector<Picture> pictures;
     const PictureSize cell{kCellWidth, kCellWidth * 9 / 16};
     if (!fitInputs(setup, &a.inputs, &error)) {
@@ -253,7 +254,7 @@ int runGallery(const std::vector<std::string>& args) {
 
     const int perRow = a.columns ? a.columns : std::min<int>(5, static_cast<int>(cells.size()));
     const Picture sheet = composeSheet(*varied->name, cells, perRow);
-    if (!writePng(a.output, sheet, &error)) return failure(error);
+    if (!writePicture(a.output, sheet, &error)) return failure(error);
     return 0;
 }
 

@@ -354,7 +354,7 @@ bool writeThumbnail(const Report& r, const std::string& path, std::string* error
     picture.width = static_cast<int>(r.thumbnail->width);
     picture.height = static_cast<int>(r.thumbnail->height);
     picture.rgba = r.thumbnail->rgba;
-    return writePng(path, picture, error);
+    return writePicture(path, picture, error);
 }
 
 }  // namespace
@@ -377,10 +377,11 @@ int runInfo(const std::vector<std::string>& args) {
     if (app.count("--thumbnail") > 0 && thumbnailPath.empty())
         return usageError("info", "--thumbnail needs a file name");
 
+    std::string error;
+    if (!thumbnailPath.empty() && !checkPictureOutput(thumbnailPath, &error)) return failure("info", error);
     host::reportModuleCrashes("glintary info");
     // The module's own printing must not get into the JSON document or the table.
     std::FILE* const out = host::separateStandardOutput();
-    std::string error;
     std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
     if (!session) return failure("info", error);
     Report report;

@@ -55,7 +55,7 @@ int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     clip.end();
     closePlugin("render", &setup);
     if (!rendered) return failure("render", error);
-    if (!writePng(r.output, output, &error)) return failure("render", error);
+    if (!writePicture(r.output, output, &error)) return failure("render", error);
     if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure("render", error);
     return 0;
 }
@@ -66,7 +66,10 @@ int runRender(const std::vector<std::string>& args) {
     RenderRequest request;
     if (const std::optional<int> code = parseRenderRequest(args, &request)) return *code;
     host::reportModuleCrashes("glintary render");
+    std::string error;
+    if (!request.savePreset.empty() && !checkPresetOutput(request.savePreset, &error)) return failure("render", error);
     if (!isMotionRequest(request)) {
+        if (!checkPictureOutput(request.output, &error)) return failure("render", error);
         PluginSetup setup;
         if (const std::optional<int> code =
                 setUpPlugin("render", request.plugin, request.preset, request.sets, request.hostGlew, &setup))

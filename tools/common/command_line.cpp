@@ -1,4 +1,6 @@
 #include "common/command_line.h"
+#include "common/line_cut.h"
+#include "common/picture_limits.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,10 +10,10 @@ namespace tools {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = kMaxPictureSide;
 
 int report(const std::string& command, const std::string& message, int code) {
-    std::cerr << "glintary " << command << ": " << message << '\n';
+    std::cerr << cutLine("glintary " + command + ": " + message) << '\n';
     return code;
 }
 

@@ -1,10 +1,12 @@
 #include "common/json_reader.h"
+#include "common/line_cut.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <unordered_set>
 
 namespace tools {
 
@@ -13,6 +15,7 @@ namespace {
 // Deep enough for any file the tool reads, shallow enough that a hostile file cannot exhaust the
 // stack when the tree is taken apart.
 constexpr int kMaxDepth = 64;
+constexpr std::size_t kKeyShown = 100;  // of a duplicate key, in the message
 
 // Where the reader stands. nlohmann-json reports no positions for the values it parses, so the
 // input runs through CountingIterator, which tells this the characters as the parser takes them.
@@ -115,7 +118,9 @@ public:
 
     bool key(string_t& name) override {
         JsonValue* object = open_.back();
-        if (object->find(name) != nullptr) return fail("duplicate key \"" + name + "\"");
+        // The keys seen in each open object, so a duplicate is found in constant time: a linear
+        // scan made an object of 160,000 keys take most of a minute.
+        if (!keys_.back().insert(name).second) return fail("duplicate key \"" + cutLine(name, kKeyShown) + "\"");
         object->members.emplace_back(std::move(name), JsonValue{});
         return true;
     }
@@ -186,17 +191,20 @@ private:
         // The containers above stay put while this one is open: values are added to them only
         // after it closes, so the pointers held here stay valid.
         open_.push_back(place(kind));
+        keys_.emplace_back();
         return true;
     }
 
     bool close() {
         open_.pop_back();
+        keys_.pop_back();
         return true;
     }
 
     JsonValue* root_;
     Place* place_;
     std::vector<JsonValue*> open_;
+    std::vector<std::unordered_set<std::string>> keys_;  // one set per open container (arrays' stay empty)
     std::string error_;
 };
 

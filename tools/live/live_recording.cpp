@@ -33,7 +33,7 @@ void LiveApp::snapshot() {
               plugin_->process(inputRecords(), hostTime(), &error);
     if (ok) {
         const host::HostFramebuffer& out = plugin_->output();
-        ok = tools::writePng(path, tools::unpremultiply(out.readRgbaF(), out.width(), out.height()), &error);
+        ok = tools::writePicture(path, tools::unpremultiply(out.readRgbaF(), out.width(), out.height()), &error);
     }
     std::string back;
     if (!plugin_->resize(previewWidth_, previewHeight_, &back) && ok) {

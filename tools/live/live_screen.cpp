@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/line_cut.h"
 #include "host/log_sink.h"
 
 namespace live {
@@ -313,7 +314,7 @@ void LiveApp::drawLog() {
 }
 
 void LiveApp::addToLog(const std::string& line) {
-    log_.push_back(line);
+    log_.push_back(tools::cutLine(line));  // a module's line too
     if (log_.size() > kLogLines) log_.erase(log_.begin(), log_.begin() + (log_.size() - kLogLines));
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "common/line_cut.h"
 #include "media/media_kind.h"
 #include "presets/preset.h"
 #include "presets/shipped_presets.h"
@@ -44,10 +45,10 @@ void flipRows(const tools::Picture& picture, std::vector<uint8_t>* out) {
 }  // namespace
 
 void LiveApp::setStatus(const std::string& line, bool error) {
-    status_ = line;
+    status_ = tools::cutLine(line);  // a line naming a 10 MB key stays a line
     statusError_ = error;
-    addToLog(line);
-    std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
+    addToLog(status_);
+    std::cout << "glintary-live: " << status_ << std::endl;  // also on standard output, for logs and tests
 }
 
 bool LiveApp::loadModule(const std::string& path, bool keepValues) {

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/json_reader.h"
+#include "common/picture_limits.h"
+#include "common/read_file.h"
 #include "common/replace_file.h"
 
 namespace live {
@@ -89,6 +92,15 @@ std::string sessionText(const Session& s) {
 }
 
 bool parseSession(const std::string& text, const std::string& where, Session* session, std::string* error) {
+    // The checked reader first, as for every JSON file the tools read: nesting deeper than it takes
+    // and duplicate keys are refused in one line, before a tree is built that would be copied (and
+    // freed) by recursion as deep as the nesting.
+    tools::JsonValue checked;
+    std::string reason;
+    if (!tools::parseJson(text, &checked, &reason)) {
+        *error = where + " is not valid JSON: " + reason;
+        return false;
+    }
     const OrderedJson root = OrderedJson::parse(text, nullptr, false);
     if (root.is_discarded()) {
         *error = where + " is not valid JSON";
@@ -115,12 +127,18 @@ bool parseSession(const std::string& text, const std::string& where, Session* se
         read.whole(*view, "height", &s.previewHeight);
         read.flag(*view, "oneToOne", &s.oneToOne);
         read.flag(*view, "split", &s.split);
-        if (error->empty() && (s.previewWidth < 1 || s.previewHeight < 1))
-            *error = where + ": the view's width and height must be at least 1";
+        if (error->empty() && (s.previewWidth < 1 || s.previewHeight < 1 || s.previewWidth > tools::kMaxPictureSide ||
+                               s.previewHeight > tools::kMaxPictureSide))
+            *error = where + ": the view's width and height must be at least 1 and at most " +
+                     std::to_string(tools::kMaxPictureSide) + ", as --size takes";
     }
     if (const OrderedJson* window = read.object(root, "window")) {
         read.whole(*window, "width", &s.windowWidth);
         read.whole(*window, "height", &s.windowHeight);
+        if (error->empty() && (s.windowWidth < 0 || s.windowHeight < 0 || s.windowWidth > tools::kMaxPictureSide ||
+                               s.windowHeight > tools::kMaxPictureSide))
+            *error =
+                where + ": the window's width and height must be from 0 to " + std::to_string(tools::kMaxPictureSide);
     }
     read.number(root, "bpm", &s.bpm);
     if (error->empty() && !(s.bpm >= 1.0f && s.bpm <= 999.0f)) *error = where + ": \"bpm\" must be from 1 to 999";
@@ -148,14 +166,12 @@ bool parseSession(const std::string& text, const std::string& where, Session* se
 }
 
 bool loadSession(const std::string& path, Session* session, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    if (in) buffer << in.rdbuf();
-    if (!in || in.bad()) {
-        *error = "cannot read session '" + path + "': " + std::strerror(errno);
+    std::string text, why;
+    if (!tools::readFileWhole(path, tools::kMaxJsonBytes, &text, &why)) {
+        *error = "cannot read session '" + path + "': " + why;
         return false;
     }
-    return parseSession(buffer.str(), "session '" + path + "'", session, error);
+    return parseSession(text, "session '" + path + "'", session, error);
 }
 
 bool saveSession(const std::string& path, const Session& session, std::string* error) {

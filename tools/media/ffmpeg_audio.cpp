@@ -1,4 +1,5 @@
 #include "media/ffmpeg_audio.h"
+#include "common/read_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,11 @@ std::string notFound(const char* program) {
 }  // namespace
 
 bool probeAudio(const std::string& path, bool* hasAudio, std::string* error) {
+    std::string why;
+    if (!checkInputFile(path, &why)) {  // a FIFO or device would leave ffprobe waiting on it
+        *error = "cannot read '" + path + "': " + why;
+        return false;
+    }
     const std::vector<std::string> args = {"ffprobe",       "-v",           "error", "-select_streams", "a:0",
                                            "-show_entries", "stream=index", "-of",   "csv=p=0",         "file:" + path};
     std::string text;

@@ -1,5 +1,6 @@
 // POSIX only (runs ffmpeg and ffprobe as child processes): left out of builds for other systems.
 #include "media/ffmpeg_video.h"
+#include "common/read_file.h"
 
 #include <unistd.h>
 
@@ -120,6 +121,12 @@ bool probeVideo(const std::string& path, const FrameRate& sequenceRate, VideoInf
     if (!inputFormat.empty()) {
         args.insert(args.end(), {"-f", inputFormat, path});
     } else {
+        std::string why;
+        // A FIFO or device given as a file would leave ffprobe (and this tool) waiting on it.
+        if (!isSequencePattern(path) && !checkInputFile(path, &why)) {
+            *error = "cannot read '" + path + "': " + why;
+            return false;
+        }
         if (isSequencePattern(path)) args.insert(args.end(), {"-f", "image2", "-framerate", sequenceRate.text()});
         args.push_back("file:" + path);
     }

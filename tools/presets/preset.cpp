@@ -1,4 +1,5 @@
 #include "presets/preset.h"
+#include "common/read_file.h"
 #include "common/replace_file.h"
 
 #include <cerrno>
@@ -15,19 +16,10 @@ namespace tools {
 namespace {
 
 bool readFile(const std::string& path, std::string* content, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot read preset '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        *error = "cannot read preset '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    *content = buffer.str();
-    return true;
+    std::string why;
+    if (readFileWhole(path, kMaxJsonBytes, content, &why)) return true;
+    *error = "cannot read preset '" + path + "': " + why;
+    return false;
 }
 
 // One key of the preset: the --set rules for its value, with the place named on failure.
@@ -131,6 +123,14 @@ std::string presetText(const std::vector<Parameter>& table, const std::vector<As
     writeJsonDocument(
         text, {{"format", "glintary-preset"}, {"formatVersion", 1}, {"parameters", presetParameters(table, values)}});
     return text.str();
+}
+
+bool checkPresetOutput(const std::string& path, std::string* error) {
+    OutputPlace place;
+    std::string why;
+    if (findOutputPlace(path, &place, &why)) return true;
+    *error = "cannot write preset '" + path + "': " + why;
+    return false;
 }
 
 bool savePreset(const std::string& path, const std::vector<Parameter>& table, const std::vector<Assignment>& values,

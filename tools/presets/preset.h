@@ -38,7 +38,11 @@ OrderedJson presetParameters(const std::vector<Parameter>& table, const std::vec
 // label), as text.
 std::string presetText(const std::vector<Parameter>& table, const std::vector<Assignment>& values);
 
-// Writes presetText to `path` through a temporary file beside it, renamed once complete.
+// Whether `path` can take a preset, before anything is rendered (not a folder). False and *error.
+bool checkPresetOutput(const std::string& path, std::string* error);
+
+// Writes presetText to `path` through the checked writer (common/replace_file.h): the whole file or,
+// on a full disk, the old one as it was; a device or FIFO takes the text straight through.
 bool savePreset(const std::string& path, const std::vector<Parameter>& table, const std::vector<Assignment>& values,
                 std::string* error);
 

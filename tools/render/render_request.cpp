@@ -77,6 +77,8 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
         ->allow_extra_args(false);
     app.add_option("--save-preset", r.savePreset, "writes the values used as a preset")->type_name("FILE.json");
     app.add_flag("-q,--quiet", r.quiet, "no progress bar (it shows only on a terminal, for runs over a second)");
+    app.add_flag("--exact-length", r.exactLength,
+                 "fail, writing nothing, when an input ends before the frames asked (or its own length) are done");
     app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")
         ->type_name("PATH");
     addHostGlewFlag(app, &r.hostGlew);

@@ -28,7 +28,8 @@ struct RenderRequest {
     std::string audio;  // for FFT buffer parameters; empty: the first input's own audio track, if any
     std::vector<Trigger> triggers;
     bool quiet = false;
-    bool hostGlew = true;  // false after --no-host-glew
+    bool exactLength = false;  // an input that ends before the clip's length is an error, not a note
+    bool hostGlew = true;      // false after --no-host-glew
 };
 
 // True when the request makes more than one frame: a video or sequence on either side, or

@@ -18,6 +18,7 @@
 #include "common/command_line.h"
 #include "common/interrupt_watcher.h"
 #include "common/progress_bar.h"
+#include "common/replace_file.h"
 #include "media/ffmpeg_video.h"
 #include "media/picture.h"
 #include "presets/preset.h"
@@ -74,15 +75,31 @@ private:
 // The output under a temporary name beside it until commit(); removed unless committed.
 class PartialOutput {
 public:
-    explicit PartialOutput(const std::string& path, bool sequence) : path_(path), sequence_(sequence) {}
+    explicit PartialOutput(const std::string& path, bool sequence) : shown_(path), path_(path), sequence_(sequence) {}
     ~PartialOutput() {
         if (!committed_) discard();
     }
     PartialOutput(const PartialOutput&) = delete;
     PartialOutput& operator=(const PartialOutput&) = delete;
 
-    // Creates the temporary file (or folder), which also proves the place is writable.
+    // Creates the temporary file (or folder), which also proves the place is writable. A link is
+    // followed, so that its target is replaced and the link stays; a device, FIFO or socket is
+    // refused, since a video's container is written by seeking back into the file.
     bool prepare(std::string* error) {
+        if (!sequence_) {
+            OutputPlace place;
+            std::string why;
+            if (!findOutputPlace(shown_, &place, &why)) {
+                *error = "cannot write '" + shown_ + "': " + why;
+                return false;
+            }
+            if (place.stream) {
+                *error = "cannot write '" + shown_ + "': it is " + place.kind +
+                         ", and a video is written into a regular file (its container is finished by seeking back)";
+                return false;
+            }
+            path_ = place.path;
+        }
         const std::size_t slash = path_.find_last_of('/');
         dir_ = slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
         const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
@@ -90,7 +107,7 @@ public:
         if (sequence_) {
             temporary_ = dir_ + "/.glintary" + tag;
             if (mkdir(temporary_.c_str(), 0777) != 0) {
-                *error = "cannot write '" + path_ + "': " + std::strerror(errno);
+                *error = "cannot write '" + shown_ + "': " + std::strerror(errno);
                 temporary_.clear();
                 return false;
             }
@@ -102,7 +119,7 @@ public:
         temporary_ = stem + tag + (ext.empty() ? "" : path_.substr(path_.size() - ext.size() - 1));
         const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            *error = "cannot write '" + path_ + "': " + std::strerror(errno);
+            *error = "cannot write '" + shown_ + "': " + std::strerror(errno);
             temporary_.clear();
             return false;
         }
@@ -116,12 +133,25 @@ public:
 
     bool commit(std::string* error) {
         if (!sequence_) {
+            if (!syncFile(temporary_, error)) {
+                *error = "cannot write '" + shown_ + "': " + *error;
+                return false;
+            }
             if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-                *error = "cannot write '" + path_ + "': " + std::strerror(errno);
+                *error = "cannot write '" + shown_ + "': " + std::strerror(errno);
                 return false;
             }
             committed_ = true;
             return true;
+        }
+        // The frames reach the disk before any takes its place: a full disk shows here, with the
+        // folder's old files still as they were.
+        for (const std::string& file : files()) {
+            std::string why;
+            if (!syncFile(temporary_ + "/" + file, &why)) {
+                *error = "cannot write '" + dir_ + "/" + file + "': " + why;
+                return false;
+            }
         }
         for (const std::string& file : files()) {
             if (std::rename((temporary_ + "/" + file).c_str(), (dir_ + "/" + file).c_str()) != 0) {
@@ -158,6 +188,7 @@ private:
         return names;
     }
 
+    std::string shown_;  // the output as the user named it
     std::string path_, dir_, temporary_, target_;
     bool sequence_;
     bool committed_ = false;
@@ -353,6 +384,20 @@ bool finishChildren(const RenderRequest& r, const ClipPlan& plan, const LoopResu
     return ok;
 }
 
+// What to say of an input that ended before the clip was as long as asked (--frames, --duration) or,
+// when nothing was asked, clearly before its own length (a container's figure may be a frame off,
+// so one frame short is not early): "" when none did.
+std::string endedEarly(const ClipPlan& plan, const LoopResult& loop) {
+    if (loop.ended == nullptr) return "";
+    if (plan.limit >= 0 && loop.done < plan.limit)
+        return "the input '" + loop.ended->path + "' ended after " + std::to_string(loop.done) + " of the " +
+               std::to_string(plan.limit) + " frames asked";
+    if (plan.limit < 0 && plan.expected > 0 && loop.done + 1 < plan.expected)
+        return "the input '" + loop.ended->path + "' ended after " + std::to_string(loop.done) + " of the " +
+               std::to_string(plan.expected) + " frames its length gives";
+    return "";
+}
+
 // The output made final: discarded after an interrupt or a failure, otherwise committed, with the
 // values saved as a preset and a note when the plugin could not keep pace. The exit code.
 int settleOutput(const RenderRequest& r, const VideoRenderOptions& options, const ClipPlan& plan, PartialOutput& output,
@@ -374,11 +419,18 @@ int settleOutput(const RenderRequest& r, const VideoRenderOptions& options, cons
         closePlugin("render", &setup);
         return failure(error);
     }
+    const std::string early = endedEarly(plan, loop);
+    if (!early.empty() && r.exactLength) {
+        output.discard();
+        closePlugin("render", &setup);
+        return failure(early + " (--exact-length); '" + r.output + "' was not written");
+    }
     if (!output.commit(&error)) {
         closePlugin("render", &setup);
         return failure(error);
     }
     closePlugin("render", &setup);
+    if (!early.empty()) std::cerr << "glintary render: " << early << "\n";
     if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure(error);
     if (options.stats) *options.stats = stats;
 
