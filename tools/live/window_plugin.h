@@ -96,7 +96,7 @@ private:
     void leave(const char* call, GLuint framebuffer, int width, int height);
     void stop();
     void readInstanceState();                                // every parameter, after the instance starts
-    void readInstanceState(uint32_t index, uint32_t flags);  // what the flags of an event name
+    void readInstanceState(uint32_t index, uint64_t flags);  // what the flags of an event name
     void followEvents();                                     // after each processed frame
 
     const host::GlApi& gl_;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kMostParameters = 4096;
 constexpr uint32_t kMostThumbnailSide = 4096;
-constexpr uint32_t kKnownEventFlags =
+constexpr uint64_t kKnownEventFlags =
     FF_EVENT_FLAG_VISIBILITY | FF_EVENT_FLAG_DISPLAY_NAME | FF_EVENT_FLAG_VALUE | FF_EVENT_FLAG_ELEMENTS;
 constexpr unsigned char kGuard = 0x5A;
 
@@ -216,7 +216,7 @@ namespace {
 // What one poll of code 46 broke, into a capacity of kCapacity records followed by guard records.
 void pollEvents(UnitContext& context, void* instance, uint32_t count, Findings& findings, Findings& unknown) {
     constexpr uint32_t kCapacity = 2, kGuards = 14;
-    constexpr FFParameterEvent kGuardEvent{0x5A5A5A5Au, 0x5A5A5A5Au};
+    constexpr FFParameterEvent kGuardEvent{0x5A5A5A5Au, 0x5A5A5A5A5A5A5A5Aull};
     host::PluginModule& plugin = context.plugin();
     for (int round = 0; round < 8; ++round) {
         std::vector<FFParameterEvent> events(kCapacity + kGuards, kGuardEvent);
