@@ -5,6 +5,7 @@
 #include "common/command_line.h"
 #include "common/json_writer.h"
 #include "media/picture.h"
+#include "media/picture_conversion.h"
 #include "presets/parameter_table.h"
 
 #include "host/host_session.h"
@@ -37,10 +38,10 @@ struct ParameterExtras {
     std::vector<std::optional<uint32_t>> separators;  // codes 47 and 48: the elements they come before
 };
 
-// The module's thumbnail (code 42): its size, and its pixels when asked for.
+// The module's thumbnail (code 42): its size, and its pixels (0xRRGGBBAA words) when asked for.
 struct Thumbnail {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> pixels;
 };
 
 struct Report {
@@ -92,8 +93,8 @@ std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) 
     t.width = record.width;
     t.height = record.height;
     if (!pixels) return t;
-    t.rgba.assign(static_cast<std::size_t>(t.width) * t.height * 4, 0);
-    record.rgbaPixelBuffer = t.rgba.data();
+    t.pixels.assign(static_cast<std::size_t>(t.width) * t.height, 0);
+    record.rgbaPixelBuffer = t.pixels.data();
     // The module fills a buffer of the size it announced; a second answer of another size is not used.
     if (plugin.thumbnail(&record) != FF_SUCCESS || record.width != t.width || record.height != t.height)
         return std::nullopt;
@@ -101,8 +102,9 @@ std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) 
 }
 
 // Reads everything; false (and the message printed) when the module is unusable.
-bool readReport(host::HostSession& session, Report& r, bool wantPixels) {
-    host::PluginModule& plugin = session.plugin();
+// `session` is null where no GL context could be made: then everything but what an instance
+// answers is read from the module alone.
+bool readReport(host::PluginModule& plugin, host::HostSession* session, Report& r, bool wantPixels) {
     if (plugin.initialise() != FF_SUCCESS) {
         std::cerr << "glintary info: " << r.module << ": the plugin failed to initialise (code 34 answered FF_FAIL)\n";
         return false;
@@ -136,16 +138,21 @@ bool readReport(host::HostSession& session, Report& r, bool wantPixels) {
     for (const Parameter& p : r.parameters) r.extras.push_back(readExtras(plugin, p));
     r.thumbnail = readThumbnail(plugin, wantPixels);
 
-    // A fresh instance holds every default, so its display texts are those of the defaults.
-    if (void* instance = session.instantiate(64, 64)) {
-        for (Parameter& p : r.parameters) p.display = text(plugin.parameterDisplay(instance, p.index));
-        session.deinstantiate(instance);
-    } else {
-        std::cerr << "glintary info: warning: no instance could be created (" << session.lastError()
+    // A fresh instance holds every default, so its display texts are those of the defaults. Display
+    // names are asked of it too: many modules answer code 51 only with an instance. Without one
+    // (no GL context, or instantiation fails) the module's own answers stay.
+    if (void* instance = session != nullptr ? session->instantiate(64, 64) : nullptr) {
+        for (Parameter& p : r.parameters) {
+            p.display = text(plugin.parameterDisplay(instance, p.index));
+            if (OptionalText name = readDisplayName(plugin, p.index, instance)) p.displayName = std::move(name);
+        }
+        session->deinstantiate(instance);
+    } else if (session != nullptr) {
+        std::cerr << "glintary info: warning: no instance could be created (" << session->lastError()
                   << "); display texts are missing\n";
     }
     plugin.deinitialise();
-    for (const std::string& v : session.violations())
+    for (const std::string& v : session != nullptr ? session->violations() : std::vector<std::string>())
         std::cerr << "glintary info: warning: GL context contract: " << v << '\n';
     return true;
 }
@@ -344,16 +351,14 @@ void writeText(const Report& r, std::ostream& out) {
     }
 }
 
-// The thumbnail as a PNG: the module hands straight RGBA, top row first, as pictures hold it.
+// The thumbnail as a PNG: the module hands 0xRRGGBBAA words with straight alpha, top row first.
 bool writeThumbnail(const Report& r, const std::string& path, std::string* error) {
     if (!r.thumbnail) {
         *error = r.module + ": the module has no thumbnail (code 42)";
         return false;
     }
-    Picture picture;
-    picture.width = static_cast<int>(r.thumbnail->width);
-    picture.height = static_cast<int>(r.thumbnail->height);
-    picture.rgba = r.thumbnail->rgba;
+    const Picture picture = fromPixelWords(r.thumbnail->pixels, static_cast<int>(r.thumbnail->width),
+                                           static_cast<int>(r.thumbnail->height));
     return writePng(path, picture, error);
 }
 
@@ -382,10 +387,19 @@ int runInfo(const std::vector<std::string>& args) {
     std::FILE* const out = host::separateStandardOutput();
     std::string error;
     std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
-    if (!session) return failure("info", error);
+    std::unique_ptr<host::PluginModule> alone;
+    if (!session) {
+        // The module may be fine and only the GL context missing (a machine without a display or
+        // driver): the module alone still answers everything but what needs an instance.
+        std::string loadError;
+        alone = host::PluginModule::load(path, &loadError);
+        if (!alone) return failure("info", loadError);
+        std::cerr << "glintary info: warning: no GL context (" << error
+                  << "); display texts, and display names only an instance gives, are missing\n";
+    }
     Report report;
     report.module = path;
-    if (!readReport(*session, report, !thumbnailPath.empty())) return 1;
+    if (!readReport(session ? session->plugin() : *alone, session.get(), report, !thumbnailPath.empty())) return 1;
     if (!thumbnailPath.empty() && !writeThumbnail(report, thumbnailPath, &error)) return failure("info", error);
     for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
     std::ostringstream text;
