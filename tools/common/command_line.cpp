@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 
 namespace tools {
 
@@ -54,6 +55,16 @@ void addHostGlewFlag(CLI::App& app, bool* hostGlew) {
         "--no-host-glew", [hostGlew] { *hostGlew = false; },
         "do not load GL entry points through GLEW for a module that relies on its host for that (Linux modules "
         "linked against the system's GLEW)");
+}
+
+void addHostTimeUnitOption(CLI::App& app, host::HostTimeUnit* unit) {
+    const std::map<std::string, host::HostTimeUnit> units{{"s", host::HostTimeUnit::Seconds},
+                                                          {"ms", host::HostTimeUnit::Milliseconds}};
+    app.add_option("--host-time-unit", *unit,
+                   "the unit of the time sent to a module that follows the host's clock: ms (the default, as most "
+                   "hosts send it) or s")
+        ->transform(CLI::CheckedTransformer(units))
+        ->type_name("s|ms");
 }
 
 bool parseSize(const std::string& text, int* width, int* height) {
