@@ -52,17 +52,22 @@ void checkVisibility(UnitContext& context, uint32_t count) {
                     countOf(count, "parameter answers", "parameters answer") + " FF_TRUE or FF_FALSE");
 }
 
-// Code 51 into a buffer of kShort bytes followed by guard bytes, then with a null record.
+// Code 51 into a buffer of kShort bytes followed by guard bytes, then with a null record. Asked of an
+// instance, as hosts ask it: many modules answer display names only there, since they can change per
+// instance. Without an instance the module itself is asked.
 void checkDisplayNames(UnitContext& context, uint32_t count) {
     constexpr uint32_t kShort = 4;
     host::PluginModule& plugin = context.plugin();
     Findings findings;
     int named = 0;
+    context.probe.call("instantiate (18) at 64x36, for display names");
+    void* instance = context.session->instantiate(64, 36);
+    const std::string of = instance != nullptr ? " of an instance" : " of the module (no instance could be made)";
     for (uint32_t i = 0; i < count; ++i) {
         char buffer[kShort + 60];
         std::memset(buffer, kGuard, sizeof buffer);
         context.probe.call("display name (51) of parameter " + std::to_string(i) + " into 4 bytes");
-        const uint32_t answer = plugin.parameterDisplayName(i, buffer, kShort);
+        const uint32_t answer = plugin.parameterDisplayName(i, buffer, kShort, instance);
         const std::string label = parameterLabel(plugin, i);
         if (answer != FF_SUCCESS && answer != FF_FAIL)
             findings.add("display name (51) of " + label + " answered " + answerText(answer));
@@ -75,11 +80,16 @@ void checkDisplayNames(UnitContext& context, uint32_t count) {
             }
     }
     context.probe.call("display name (51) with a null record");
-    const uint32_t nullAnswer = plugin.call(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(nullptr)).UIntValue;
+    const uint32_t nullAnswer = plugin.call(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(nullptr), instance).UIntValue;
     if (nullAnswer != FF_FAIL) findings.add("display name (51) with a null record answered " + answerText(nullAnswer));
+    if (instance != nullptr) {
+        context.probe.call("deinstantiate (19) after display names");
+        context.session->deinstantiate(instance);
+        context.session->clearViolations();  // the context contract is judged by lifecycle.gl-state
+    }
     findings.report(context.probe, "queries.display-names",
-                    (named == 0 ? std::string("no display names")
-                                : countOf(named, "display name", "display names") + ", each within a 4-byte buffer") +
+                    (named == 0 ? "no display names" + of
+                                : countOf(named, "display name", "display names") + of + ", each within a 4-byte buffer") +
                         "; a null record fails");
 }
 
@@ -172,10 +182,12 @@ void checkThumbnail(UnitContext& context) {
         findings.report(context.probe, "queries.thumbnail", "");
         return;
     }
-    const size_t bytes = size_t(first.width) * first.height * 4;
-    constexpr size_t kGuardBytes = 64;
-    std::vector<unsigned char> pixels(bytes + kGuardBytes, kGuard);
-    std::memset(pixels.data(), 0, bytes);
+    // One 0xRRGGBBAA word a pixel, as the module writes them, followed by guard words.
+    const size_t words = size_t(first.width) * first.height, bytes = words * 4;
+    constexpr size_t kGuardWords = 16;
+    constexpr uint32_t kGuardWord = 0x5A5A5A5Au;
+    std::vector<uint32_t> pixels(words + kGuardWords, kGuardWord);
+    std::fill_n(pixels.begin(), words, 0u);
     FFGetThumbnail second{first.width, first.height, pixels.data()};
     context.probe.call("thumbnail (42) pixels of " + size);
     const uint32_t secondAnswer = plugin.thumbnail(&second);
@@ -183,8 +195,9 @@ void checkThumbnail(UnitContext& context) {
     if (second.width != first.width || second.height != first.height)
         findings.add("thumbnail (42) answered " + size + ", then " +
                      sizeText(static_cast<int>(second.width), static_cast<int>(second.height)));
-    for (size_t b = bytes; b < pixels.size(); ++b)
-        if (pixels[b] != kGuard) {
+    const unsigned char* written = reinterpret_cast<const unsigned char*>(pixels.data());
+    for (size_t b = bytes; b < pixels.size() * 4; ++b)
+        if (written[b] != kGuard) {
             findings.add("thumbnail (42) of " + size + " wrote byte " + std::to_string(b) + " past its " +
                          std::to_string(bytes) + " bytes");
             break;
