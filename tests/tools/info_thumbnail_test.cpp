@@ -66,4 +66,21 @@ TEST(InfoThumbnail, DisplayNamesComeThroughAnInstanceAndInfoWorksWithoutAGlConte
     EXPECT_EQ(load(dir.path("t.png")).width, 4);
 }
 
+// Our plugin's thumbnail is its own picture: the test picture through it at the thumbnail's size,
+// as `glintary render` makes it, pixel for pixel.
+TEST(InfoThumbnail, OurPluginsThumbnailIsItsOwnPictureAtASmallSize) {
+    tool_test::TempDir dir;
+    const tool_test::RunResult r = run(info(GLINTARY_MODULE, "--thumbnail " + shellQuote(dir.path("t.png"))));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const tools::Picture thumbnail = load(dir.path("t.png"));
+    ASSERT_GT(thumbnail.width, 0);
+    EXPECT_LE(thumbnail.width, 128) << "a thumbnail is small";
+    const std::string size = std::to_string(thumbnail.width) + "x" + std::to_string(thumbnail.height);
+    const tool_test::RunResult rendered = run(shellQuote(HOST_TEST_GLINTARY_TOOL) + " render -q -o " +
+                                              shellQuote(dir.path("r.png")) + " --size " + size + " --plugin " +
+                                              shellQuote(GLINTARY_MODULE));
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    EXPECT_TRUE(thumbnail.rgba == load(dir.path("r.png")).rgba) << "the thumbnail differs from the plugin's picture";
+}
+
 }  // namespace
