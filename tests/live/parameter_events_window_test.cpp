@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -149,6 +150,28 @@ TEST(LiveParameterEventsTest, FftBufferHearsTheChosenAudio) {
         EXPECT_EQ(window.close(), 0) << window.output();
         EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
     }
+}
+
+// A module written from the interface alone (tests/validate/fixtures/raw_interface_source.c): its
+// 40 display names come only through the instance, as display-name events at a 16-byte stride at
+// the first poll; the panel names every control by them, never by the parameter names.
+TEST(LiveParameterEventsTest, PanelShowsTheDisplayNamesOfAModuleWrittenFromTheInterfaceAlone) {
+    tool_test::TempDir dir;
+    LiveWindow window({"--plugin", RAW_INTERFACE_MODULE, "--check-contract"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    std::vector<std::string> missing;
+    EXPECT_TRUE(window.eventually([&] {
+        missing.clear();
+        for (int n = 1; n <= 40; ++n) {
+            char label[16];
+            std::snprintf(label, sizeof label, "Shown %02d", n);
+            if (!window.frame().has(label)) missing.push_back(label);
+        }
+        return missing.empty();
+    })) << missing.size() << " display names missing, the first " << missing.front();
+    for (const auto& [label, rect] : window.frame().widgets)
+        EXPECT_NE(label.rfind("Param ", 0), 0u) << "a control named by its parameter name: " << label;
+    EXPECT_EQ(window.close(), 0) << window.output();
 }
 
 }  // namespace
