@@ -8,7 +8,7 @@
 namespace glintary {
 
 struct EmbeddedThumbnail {
-    uint32_t width = 0, height = 0;     // 0 x 0: none
+    uint32_t width = 0, height = 0;    // 0 x 0: none
     const uint32_t* pixels = nullptr;  // width * height words
 };
 

@@ -26,7 +26,9 @@ struct RecordCase {
     std::vector<Field> fields;
 };
 
+// clang-format off
 #define FIELD(type, member, expected) Field{#member, offsetof(type, member), expected}
+// clang-format on
 
 std::vector<RecordCase> recordCases() {
     // clang-format off

@@ -277,7 +277,11 @@ TEST(HostKinds, ClockShowsWhatTheHostSentEachFrame) {
     constexpr host::HostTimeUnit kSeconds = host::HostTimeUnit::Seconds;
     const Frame frames[] = {
         {"before the host announced itself", std::nullopt, 0, {1.5, 120.0f, kSeconds}, {1500, 12000, 7500, 0, 0, 1}},
-        {"announced", std::pair("Glintary", "2.1"), 44100, {2.0, 90.0f, kSeconds}, {2000, 9000, 7500, 44100, glintary, 2}},
+        {"announced",
+         std::pair("Glintary", "2.1"),
+         44100,
+         {2.0, 90.0f, kSeconds},
+         {2000, 9000, 7500, 44100, glintary, 2}},
         {"announced again",
          std::pair("Other host", "0.9 beta"),
          96000,

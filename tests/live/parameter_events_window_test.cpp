@@ -168,7 +168,8 @@ TEST(LiveParameterEventsTest, PanelShowsTheDisplayNamesOfAModuleWrittenFromTheIn
             if (!window.frame().has(label)) missing.push_back(label);
         }
         return missing.empty();
-    })) << missing.size() << " display names missing, the first " << missing.front();
+    })) << missing.size()
+        << " display names missing, the first " << missing.front();
     for (const auto& [label, rect] : window.frame().widgets)
         EXPECT_NE(label.rfind("Param ", 0), 0u) << "a control named by its parameter name: " << label;
     EXPECT_EQ(window.close(), 0) << window.output();

@@ -43,8 +43,8 @@ TEST(InfoThumbnail, TheRawModulesWordsComeOutAsExactlyItsPixels) {
     ASSERT_EQ(picture.height, 2);
     // The words 0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF / 0x000000FF, 0x00000000,
     // 0x80808080, 0x12345678 as R, G, B, A bytes, top row first.
-    const std::vector<uint8_t> expected = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255, 255,  255,  255,  255,
-                                           0,   0,   0,   255, 0, 0,   0, 0,   128, 128, 128, 128, 0x12, 0x34, 0x56, 0x78};
+    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0,   0,   255, 255, 255,  255,  255,  255,
+                                           0,   0, 0, 255, 0, 0,   0, 0,   128, 128, 128, 128, 0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(picture.rgba, expected);
 }
 
@@ -56,9 +56,9 @@ TEST(InfoThumbnail, DisplayNamesComeThroughAnInstanceAndInfoWorksWithoutAGlConte
     // No EGL vendor library: no context, but the module itself still answers. Display names it
     // gives only through an instance are then null; the thumbnail is still read.
     tool_test::TempDir dir;
-    const tool_test::RunResult without = run("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent " +
-                                             info(RAW_INTERFACE_MODULE, "--json --thumbnail " +
-                                                                            shellQuote(dir.path("t.png"))));
+    const tool_test::RunResult without =
+        run("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent " +
+            info(RAW_INTERFACE_MODULE, "--json --thumbnail " + shellQuote(dir.path("t.png"))));
     ASSERT_EQ(without.exitCode, 0) << without.err;
     EXPECT_NE(without.err.find("warning: no GL context"), std::string::npos) << without.err;
     EXPECT_NE(without.out.find("\"name\": \"Param 40\""), std::string::npos) << without.out;
@@ -76,9 +76,9 @@ TEST(InfoThumbnail, OurPluginsThumbnailIsItsOwnPictureAtASmallSize) {
     ASSERT_GT(thumbnail.width, 0);
     EXPECT_LE(thumbnail.width, 128) << "a thumbnail is small";
     const std::string size = std::to_string(thumbnail.width) + "x" + std::to_string(thumbnail.height);
-    const tool_test::RunResult rendered = run(shellQuote(HOST_TEST_GLINTARY_TOOL) + " render -q -o " +
-                                              shellQuote(dir.path("r.png")) + " --size " + size + " --plugin " +
-                                              shellQuote(GLINTARY_MODULE));
+    const tool_test::RunResult rendered =
+        run(shellQuote(HOST_TEST_GLINTARY_TOOL) + " render -q -o " + shellQuote(dir.path("r.png")) + " --size " + size +
+            " --plugin " + shellQuote(GLINTARY_MODULE));
     ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
     EXPECT_TRUE(thumbnail.rgba == load(dir.path("r.png")).rgba) << "the thumbnail differs from the plugin's picture";
 }

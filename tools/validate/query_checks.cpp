@@ -87,10 +87,11 @@ void checkDisplayNames(UnitContext& context, uint32_t count) {
         context.session->deinstantiate(instance);
         context.session->clearViolations();  // the context contract is judged by lifecycle.gl-state
     }
-    findings.report(context.probe, "queries.display-names",
-                    (named == 0 ? "no display names" + of
-                                : countOf(named, "display name", "display names") + of + ", each within a 4-byte buffer") +
-                        "; a null record fails");
+    findings.report(
+        context.probe, "queries.display-names",
+        (named == 0 ? "no display names" + of
+                    : countOf(named, "display name", "display names") + of + ", each within a 4-byte buffer") +
+            "; a null record fails");
 }
 
 void checkSeparators(UnitContext& context, uint32_t count) {
