@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "common/command_line.h"
 #include "common/json_writer.h"
+#include "media/module_thumbnail.h"
 #include "media/picture.h"
 #include "media/picture_conversion.h"
 #include "presets/parameter_table.h"
@@ -26,8 +27,6 @@ namespace {
 
 // Lists longer than this are cut: a broken module may answer any count.
 constexpr uint32_t kMaxListed = 256;
-// A side longer than this is not a thumbnail but a broken answer.
-constexpr uint32_t kMaxThumbnailSide = 4096;
 
 // What a host reads of a parameter beyond the table the other commands use.
 struct ParameterExtras {
@@ -36,12 +35,6 @@ struct ParameterExtras {
     std::optional<bool> visible;                      // code 45
     std::vector<std::string> extensions;              // codes 43 and 44, file parameters
     std::vector<std::optional<uint32_t>> separators;  // codes 47 and 48: the elements they come before
-};
-
-// The module's thumbnail (code 42): its size, and its pixels (0xRRGGBBAA words) when asked for.
-struct Thumbnail {
-    uint32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
 };
 
 struct Report {
@@ -53,8 +46,8 @@ struct Report {
     bool setTime = false, topLeft = false;
     std::optional<uint32_t> minInputs, maxInputs;
     std::vector<Parameter> parameters;
-    std::vector<ParameterExtras> extras;  // one for each parameter
-    std::optional<Thumbnail> thumbnail;   // nothing when the module has none
+    std::vector<ParameterExtras> extras;       // one for each parameter
+    std::optional<ModuleThumbnail> thumbnail;  // nothing when the module has none
 };
 
 const char* pluginTypeName(uint32_t type) {
@@ -81,24 +74,6 @@ ParameterExtras readExtras(host::PluginModule& plugin, const Parameter& p) {
     for (uint32_t k = 0; separators != FF_FAIL && k < separators && k < kMaxListed; ++k)
         x.separators.push_back(count(plugin.elementSeparator(p.index, k).UIntValue));
     return x;
-}
-
-// Code 42 as hosts ask it: once for the size, then with a buffer of that size for the pixels.
-std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) {
-    FFGetThumbnail record{0, 0, nullptr};  // asks the size first
-    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width == 0 || record.height == 0 ||
-        record.width > kMaxThumbnailSide || record.height > kMaxThumbnailSide)
-        return std::nullopt;
-    Thumbnail t;
-    t.width = record.width;
-    t.height = record.height;
-    if (!pixels) return t;
-    t.pixels.assign(static_cast<std::size_t>(t.width) * t.height, 0);
-    record.rgbaPixelBuffer = t.pixels.data();
-    // The module fills a buffer of the size it announced; a second answer of another size is not used.
-    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width != t.width || record.height != t.height)
-        return std::nullopt;
-    return t;
 }
 
 // Reads everything; false (and the message printed) when the module is unusable.
@@ -136,7 +111,7 @@ bool readReport(host::PluginModule& plugin, host::HostSession* session, Report& 
 
     r.parameters = readParameterTable(plugin);
     for (const Parameter& p : r.parameters) r.extras.push_back(readExtras(plugin, p));
-    r.thumbnail = readThumbnail(plugin, wantPixels);
+    r.thumbnail = readModuleThumbnail(plugin, wantPixels);
 
     // A fresh instance holds every default, so its display texts are those of the defaults. Display
     // names are asked of it too: many modules answer code 51 only with an instance. Without one
