@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 
 namespace tools {
 
@@ -58,12 +57,15 @@ void addHostGlewFlag(CLI::App& app, bool* hostGlew) {
 }
 
 void addHostTimeUnitOption(CLI::App& app, host::HostTimeUnit* unit) {
-    const std::map<std::string, host::HostTimeUnit> units{{"s", host::HostTimeUnit::Seconds},
-                                                          {"ms", host::HostTimeUnit::Milliseconds}};
-    app.add_option("--host-time-unit", *unit,
-                   "the unit of the time sent to a module that follows the host's clock: ms (the default, as most "
-                   "hosts send it) or s")
-        ->transform(CLI::CheckedTransformer(units))
+    // Only the two names: CLI11's enum transformer would also take the enum's numbers.
+    app.add_option_function<std::string>(
+           "--host-time-unit",
+           [unit](const std::string& name) {
+               *unit = name == "s" ? host::HostTimeUnit::Seconds : host::HostTimeUnit::Milliseconds;
+           },
+           "the unit of the time sent to a module that follows the host's clock: ms (the default, as most hosts "
+           "send it) or s")
+        ->check(CLI::IsMember({"s", "ms"}))
         ->type_name("s|ms");
 }
 
