@@ -160,7 +160,8 @@ OrderedJson usageName(const std::optional<uint32_t>& usage) {
 //     min, max       code 41, numbers or null
 //     default        code 6: a number, or a string for text and file parameters; null if invalid
 //     group          code 50, "" when none
-//     displayName    code 51, null when the plugin has no separate display names
+//     displayName    code 51, asked of an instance (of the module alone where none can be made),
+//                    null when the plugin has no separate display names
 //     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
 //     display        code 7 on a fresh instance: display text of the default; null if no instance
 //     usage, usageName  code 32: 0 "standard", 1 "fft" (else "unknown"); null on FF_FAIL
@@ -169,6 +170,7 @@ OrderedJson usageName(const std::optional<uint32_t>& usage) {
 //     fileExtensions file parameters only: codes 43 and 44, extensions without the dot
 //     separators     codes 47 and 48: the element each separator comes before (null on FF_FAIL)
 //   thumbnail      code 42: {width, height} of the module's thumbnail, null when it has none
+//                  (--thumbnail writes its 0xRRGGBBAA pixel words as a PNG)
 // Fields are only ever added, so readers of an earlier file of version 1 read this one.
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
 // Texts that are not UTF-8 are read as Latin-1 (see json_writer.h and the README).
