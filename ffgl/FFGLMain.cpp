@@ -210,7 +210,8 @@ FFMixed thumbnail(FFGetThumbnail* record) {
     record->height = t.height;
     if (record->rgbaPixelBuffer == nullptr) return result(FF_SUCCESS);
     if (!sized) return fail();
-    std::memcpy(record->rgbaPixelBuffer, t.rgba.data(), t.rgba.size());
+    // The words go out in the machine's own byte order, as the host reads them back.
+    std::memcpy(record->rgbaPixelBuffer, t.pixels.data(), t.pixels.size() * sizeof(uint32_t));
     return result(FF_SUCCESS);
 }
 

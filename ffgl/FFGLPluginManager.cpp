@@ -93,10 +93,10 @@ void CFFGLPluginManager::SetParamElementSeparators(uint32_t index, std::vector<u
     if (ParamInfo* info = FindParamInfo(index)) info->separators = std::move(beforeElements);
 }
 
-void CFFGLPluginManager::SetThumbnail(uint32_t width, uint32_t height, std::vector<uint8_t> rgba) {
+void CFFGLPluginManager::SetThumbnail(uint32_t width, uint32_t height, std::vector<uint32_t> pixels) {
     // A thumbnail whose pixels do not fill its size is none.
-    if (rgba.size() != static_cast<std::size_t>(width) * height * 4) width = height = 0;
-    thumbnail_ = Thumbnail{width, height, width > 0 && height > 0 ? std::move(rgba) : std::vector<uint8_t>()};
+    if (pixels.size() != static_cast<std::size_t>(width) * height) width = height = 0;
+    thumbnail_ = Thumbnail{width, height, width > 0 && height > 0 ? std::move(pixels) : std::vector<uint32_t>()};
 }
 
 void CFFGLPluginManager::SetParamVisibility(uint32_t index, bool visible) {
@@ -123,7 +123,7 @@ void CFFGLPluginManager::SetParamElements(uint32_t index, const std::vector<Para
     RaiseParamEvent(index, FF_EVENT_FLAG_ELEMENTS);
 }
 
-void CFFGLPluginManager::RaiseParamEvent(uint32_t index, uint32_t flags) {
+void CFFGLPluginManager::RaiseParamEvent(uint32_t index, uint64_t flags) {
     if (!raiseEvents_ || FindParamInfo(index) == nullptr) return;
     for (FFParameterEvent& pending : pendingEvents_)
         if (pending.ParameterNumber == index) {

@@ -33,10 +33,10 @@ public:
         std::vector<uint32_t> separators;  // code 48: the elements a separator comes before
     };
 
-    // A thumbnail for code 42: straight RGBA, top row first.
+    // A thumbnail for code 42: one 0xRRGGBBAA word a pixel (straight alpha), top row first.
     struct Thumbnail {
         uint32_t width = 0, height = 0;
-        std::vector<uint8_t> rgba;
+        std::vector<uint32_t> pixels;
     };
 
     CFFGLPluginManager() = default;
@@ -84,7 +84,7 @@ protected:
     // through code 37. `usage` FF_USAGE_FFT asks the host for an audio spectrum of that many bins.
     void SetBufferParamInfo(uint32_t index, const char* name, uint32_t elements, uint32_t usage);
     void SetParamElementSeparators(uint32_t index, std::vector<uint32_t> beforeElements);
-    void SetThumbnail(uint32_t width, uint32_t height, std::vector<uint8_t> rgba);
+    void SetThumbnail(uint32_t width, uint32_t height, std::vector<uint32_t> pixels);
 
     // Changes while an instance runs. Each raises the event that tells the host to read the answer
     // again (merged with any still pending for that parameter); in a constructor, before the host
@@ -93,7 +93,7 @@ protected:
     void SetParamDisplayName(uint32_t index, const char* displayName);
     void SetParamElements(uint32_t index, const std::vector<ParamElement>& elements);
     // The plugin changed a value itself: the host reads it back.
-    void RaiseParamEvent(uint32_t index, uint32_t flags);
+    void RaiseParamEvent(uint32_t index, uint64_t flags);
 
 private:
     ParamInfo& recordFor(uint32_t index);

@@ -174,6 +174,8 @@ struct FFGetRange {  // code 41
     float max;
 };
 
+// The pixels are 32-bit words in the machine's own byte order, each 0xRRGGBBAA (red in the most
+// significant byte), top row first: on a little-endian machine a pixel's bytes are A, B, G, R.
 struct FFGetThumbnail {  // code 42
     uint32_t width;
     uint32_t height;
@@ -185,15 +187,16 @@ struct FFGetFileParameterExtension {  // code 44
     uint32_t ExtensionNumber;
 };
 
-// One parameter's changes since the host last asked: flags of what to read again.
+// One parameter's changes since the host last asked: flags of what to read again. The flags are
+// 64 bits wide, so the record is 16 bytes with the flags at offset 8 (docs/host-interface.md).
 struct FFParameterEvent {
     uint32_t ParameterNumber;
-    uint32_t eventFlags;
+    uint64_t eventFlags;
 };
-constexpr uint32_t FF_EVENT_FLAG_VISIBILITY = 0x01;    // read code 45 again
-constexpr uint32_t FF_EVENT_FLAG_DISPLAY_NAME = 0x02;  // read code 51 again
-constexpr uint32_t FF_EVENT_FLAG_VALUE = 0x04;         // read code 9 again: the plugin changed the value
-constexpr uint32_t FF_EVENT_FLAG_ELEMENTS = 0x08;      // read codes 31, 35, 36 (and 47, 48) again
+constexpr uint64_t FF_EVENT_FLAG_VISIBILITY = 0x01;    // read code 45 again
+constexpr uint64_t FF_EVENT_FLAG_DISPLAY_NAME = 0x02;  // read code 51 again
+constexpr uint64_t FF_EVENT_FLAG_VALUE = 0x04;         // read code 9 again: the plugin changed the value
+constexpr uint64_t FF_EVENT_FLAG_ELEMENTS = 0x08;      // read codes 31, 35, 36 (and 47, 48) again
 
 // The host hands an array of numEvents records; the plugin fills up to that many, sets numEvents to
 // the number written and keeps the rest for the next call.

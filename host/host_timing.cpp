@@ -4,6 +4,10 @@
 
 namespace host {
 
+double hostTimeValue(const HostTime& time) {
+    return time.unit == HostTimeUnit::Milliseconds ? time.seconds * 1000.0 : time.seconds;
+}
+
 double beatsAt(const HostTime& time) {
     if (!(time.bpm > 0.0f) || !std::isfinite(time.seconds)) return 0.0;
     return time.seconds * static_cast<double>(time.bpm) / 60.0;
@@ -21,7 +25,7 @@ void announceHost(PluginModule& plugin, void* instance, const char* name, const 
 }
 
 void sendFrameTime(PluginModule& plugin, void* instance, const ModuleTraits& traits, const HostTime& time) {
-    if (traits.followsHostTime) plugin.setTime(instance, time.seconds);
+    if (traits.followsHostTime) plugin.setTime(instance, hostTimeValue(time));
     plugin.setBeatInfo(instance, time.bpm, barPhaseAt(time));
 }
 

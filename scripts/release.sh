@@ -50,7 +50,9 @@ fi
 if [ -z "$windows_build" ]; then
   windows_build=$root/build-release-win
   echo "== Windows build of the shipped targets ($windows_build)"
-  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_RELEASE=ON -DGLINTARY_SHIPPED_ONLY=ON
+  # The DLL embeds the thumbnail the Linux build rendered: a cross build cannot run the tool.
+  "$root/scripts/build-windows.sh" "$windows_build" -DGLINTARY_RELEASE=ON -DGLINTARY_SHIPPED_ONLY=ON \
+    -DGLINTARY_THUMBNAIL_WORDS="$(cd "$linux_build" && pwd)/effect/glintary_thumbnail.inc"
 fi
 linux_build=$(cd "$linux_build" && pwd)
 windows_build=$(cd "$windows_build" && pwd)

@@ -32,7 +32,10 @@ linux=$(cd "$linux" && pwd)
 
 echo "== Windows build (mingw-w64)"
 # A release build: scripts/test-release.sh packages this tree.
-scripts/build-windows.sh "$win" -DGLINTARY_RELEASE=ON -DGLINTARY_LINUX_BIN_DIR="$linux/bin"
+# The DLL embeds the thumbnail a Linux build rendered (the cross build cannot run the tool):
+# GLINTARY_THUMBNAIL_WORDS when given, else the Linux tree's above (scripts/test.sh's release tree).
+scripts/build-windows.sh "$win" -DGLINTARY_RELEASE=ON -DGLINTARY_LINUX_BIN_DIR="$linux/bin" \
+  -DGLINTARY_THUMBNAIL_WORDS="${GLINTARY_THUMBNAIL_WORDS:-$linux/effect/glintary_thumbnail.inc}"
 
 echo "== Windows checks under Wine"
 . "$root/scripts/wine-session.sh"

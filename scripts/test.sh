@@ -49,7 +49,9 @@ fi
 if [ "${GLINTARY_TEST_TSAN:-1}" != "0" ]; then
   phase "ThreadSanitizer: two host threads rendering the plugin"
   # Only the thread test and the module are built in this tree.
-  cmake -S "$root" -B build-tsan -G Ninja -DGLINTARY_TSAN=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
+  # The thumbnail the plain build rendered, so this tree need not build the tool to render its own.
+  cmake -S "$root" -B build-tsan -G Ninja -DGLINTARY_TSAN=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF \
+    -DGLINTARY_THUMBNAIL_WORDS="$root/build/effect/glintary_thumbnail.inc"
   cmake --build build-tsan -j "$(nproc)" --target host_thread_tests glintary_module
   # Races inside the GL driver (llvmpipe) are not ours; tests/tsan.supp names only its libraries.
   TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \

@@ -274,21 +274,27 @@ TEST(HostKinds, ClockShowsWhatTheHostSentEachFrame) {
     };
     const uint32_t glintary = band_code::hashText("Glintary 2.1");
     const uint32_t other = band_code::hashText("Other host 0.9 beta");
+    constexpr host::HostTimeUnit kSeconds = host::HostTimeUnit::Seconds;
     const Frame frames[] = {
-        {"before the host announced itself", std::nullopt, 0, {1.5, 120.0f}, {1500, 12000, 7500, 0, 0, 1}},
-        {"announced", std::pair("Glintary", "2.1"), 44100, {2.0, 90.0f}, {2000, 9000, 7500, 44100, glintary, 2}},
+        {"before the host announced itself", std::nullopt, 0, {1.5, 120.0f, kSeconds}, {1500, 12000, 7500, 0, 0, 1}},
+        {"announced",
+         std::pair("Glintary", "2.1"),
+         44100,
+         {2.0, 90.0f, kSeconds},
+         {2000, 9000, 7500, 44100, glintary, 2}},
         {"announced again",
          std::pair("Other host", "0.9 beta"),
          96000,
-         {0.25, 120.0f},
+         {0.25, 120.0f, kSeconds},
          {250, 12000, 1250, 96000, other, 3}},
-        {"no tempo", std::nullopt, 0, {12.345, 0.0f}, {12345, 0, 0, 96000, other, 4}},
-        {"before the clock began", std::nullopt, 0, {-3.0, 120.0f}, {0, 12000, 5000, 96000, other, 5}},
+        {"no tempo", std::nullopt, 0, {12.345, 0.0f, kSeconds}, {12345, 0, 0, 96000, other, 4}},
+        {"before the clock began", std::nullopt, 0, {-3.0, 120.0f, kSeconds}, {0, 12000, 5000, 96000, other, 5}},
         {"above 24 bits wraps",
          std::nullopt,
          0,
-         {100000.0, 120.0f},
+         {100000.0, 120.0f, kSeconds},
          {100000000 & band_code::kMask, 12000, 0, 96000, other, 6}},
+        {"in milliseconds, the default unit", std::nullopt, 0, {2.5, 120.0f}, {2500000, 12000, 2500, 96000, other, 7}},
     };
     std::unique_ptr<host::HostSession> session = openSession(HOST_TEST_CLOCK);
     ASSERT_TRUE(session);

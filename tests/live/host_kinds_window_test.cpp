@@ -122,7 +122,10 @@ TEST(LiveHostKindsTest, ClockModuleShowsTheHostsTimeTempoAndName) {
     tool_test::TempDir dir;
     const std::string module = dir.path("clock.so");
     ASSERT_EQ(tool_test::run("cp " + shellQuote(HOST_TEST_CLOCK) + " " + shellQuote(module)).exitCode, 0);
-    LiveWindow window({"--plugin", module, "--watch", "--bpm", "90", "--check-contract"}, dir.dir());
+    // Seconds: the clock module shows the time received times 1000, which in milliseconds would
+    // wrap at 24 bits within 17 s of the window's clock.
+    LiveWindow window({"--plugin", module, "--watch", "--bpm", "90", "--check-contract", "--host-time-unit", "s"},
+                      dir.dir());
     ASSERT_TRUE(window.started()) << window.output();
     Rect r;
     EXPECT_TRUE(window.rect("source: no input", &r)) << "a source takes no input";

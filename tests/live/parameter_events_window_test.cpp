@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -149,6 +150,45 @@ TEST(LiveParameterEventsTest, FftBufferHearsTheChosenAudio) {
         EXPECT_EQ(window.close(), 0) << window.output();
         EXPECT_EQ(window.output().find("context contract"), std::string::npos) << window.output();
     }
+}
+
+// A module written from the interface alone (tests/validate/fixtures/raw_interface_source.c): its
+// 40 display names come only through the instance, as display-name events at a 16-byte stride at
+// the first poll; the panel names every control by them, never by the parameter names. Its 4x2
+// thumbnail of 0xRRGGBBAA words shows at its own size: the opaque pixels exactly.
+TEST(LiveParameterEventsTest, PanelShowsTheDisplayNamesOfAModuleWrittenFromTheInterfaceAlone) {
+    tool_test::TempDir dir;
+    LiveWindow window({"--plugin", RAW_INTERFACE_MODULE, "--check-contract"}, dir.dir());
+    ASSERT_TRUE(window.started()) << window.output();
+    std::vector<std::string> missing;
+    EXPECT_TRUE(window.eventually([&] {
+        missing.clear();
+        for (int n = 1; n <= 40; ++n) {
+            char label[16];
+            std::snprintf(label, sizeof label, "Shown %02d", n);
+            if (!window.frame().has(label)) missing.push_back(label);
+        }
+        return missing.empty();
+    })) << missing.size()
+        << " display names missing, the first " << missing.front();
+    for (const auto& [label, rect] : window.frame().widgets)
+        EXPECT_NE(label.rfind("Param ", 0), 0u) << "a control named by its parameter name: " << label;
+
+    Rect at;
+    ASSERT_TRUE(window.rect("thumbnail", &at));
+    ASSERT_EQ(at.w * 100 + at.h, 4 * 100 + 2) << "at its own size";
+    const tools::Picture shown = live_test::crop(window.capture(), at);
+    struct Pixel {
+        int x, y;
+        uint8_t r, g, b;  // of the words 0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF, 0x000000FF
+    };
+    for (const Pixel& p : {Pixel{0, 0, 255, 0, 0}, Pixel{1, 0, 0, 255, 0}, Pixel{2, 0, 0, 0, 255},
+                           Pixel{3, 0, 255, 255, 255}, Pixel{0, 1, 0, 0, 0}}) {
+        const uint8_t* got = shown.pixel(p.x, p.y);
+        EXPECT_EQ((std::vector<int>{got[0], got[1], got[2]}), (std::vector<int>{p.r, p.g, p.b}))
+            << "pixel " << p.x << "," << p.y;
+    }
+    EXPECT_EQ(window.close(), 0) << window.output();
 }
 
 }  // namespace

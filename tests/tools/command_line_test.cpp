@@ -55,6 +55,9 @@ TEST(CommandLine, MistakesGetOneLineInOurFormAndExitTwo) {
         {"info option without its value", " info --plugin", "glintary info: --plugin"},
         {"validate option without its value", " validate --seconds", "glintary validate: --seconds"},
         {"unknown short option", " render -z -o out.png", "glintary render: unknown option '-z'"},
+        {"host time unit by number", " render -o out.png --host-time-unit 1",
+         "glintary render: --host-time-unit: 1 not in {s,ms}"},
+        {"host time unit misspelt", " validate --host-time-unit sec", "glintary validate: --host-time-unit: sec"},
         {"unknown top-level option", " --frobnicate", "glintary: "},
         {"unknown command", " paint", "glintary: unknown command 'paint'"},
     };

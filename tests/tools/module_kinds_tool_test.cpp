@@ -59,6 +59,8 @@ protected:
         ASSERT_TRUE(tools::writePicture(dir.path("b.png"), opaquePicture(true, 40, 30), nullptr));
     }
     std::string at(const std::string& name) const { return shellQuote(dir.path(name)); }
+    // Renders a 10-frame clip of the clock module twice with `option` and checks every band.
+    void expectClockFrames(const char* name, const char* option, double valuePerSecond);
 
     tool_test::TempDir dir;
 };
@@ -173,9 +175,23 @@ TEST_F(ModuleKinds, MistakesGetOneLineAndWriteNothing) {
     }
 }
 
+// The time (code 20) goes in milliseconds unless --host-time-unit says seconds: the clock module
+// shows round(value received * 1000), so frame k of a 25 fps clip shows k * 40000 by default.
 TEST_F(ModuleKinds, ClockGetsEachFrameOfTheClipExactly) {
+    struct Case {
+        const char* name;
+        const char* option;
+        double valuePerSecond;  // what the module receives for one second of the clip
+    };
+    for (const Case& c : {Case{"milliseconds by default", "", 1000.0}, Case{"seconds", " --host-time-unit s", 1.0}})
+        expectClockFrames(c.name, c.option, c.valuePerSecond);
+}
+
+void ModuleKinds::expectClockFrames(const char* name, const char* option, double valuePerSecond) {
+    SCOPED_TRACE(name);
     constexpr int kFrames = 10;
-    const std::string clip = " --frames 10 --fps 25 --bpm 90 --size 24x24 -q" + plugin(HOST_TEST_CLOCK);
+    const std::string clip =
+        " --frames 10 --fps 25 --bpm 90 --size 24x24 -q" + std::string(option) + plugin(HOST_TEST_CLOCK);
     ASSERT_EQ(glintary("render -o " + at("one_%02d.png") + clip).exitCode, 0);
     const tool_test::RunResult again = glintary("render -o " + at("two_%02d.png") + clip);
     ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -188,7 +204,7 @@ TEST_F(ModuleKinds, ClockGetsEachFrameOfTheClipExactly) {
         const tools::Picture frame = load(dir.path(name));
         const host::HostTime time{k / 25.0, 90.0f};
         const uint32_t phase = static_cast<uint32_t>(std::lround(host::barPhaseAt(time) * 10000.0f));
-        const std::vector<uint32_t> expected = {static_cast<uint32_t>(std::lround(k / 25.0 * 1000)),
+        const std::vector<uint32_t> expected = {static_cast<uint32_t>(std::lround(k / 25.0 * valuePerSecond * 1000)),
                                                 9000,
                                                 phase,
                                                 48000,

@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryModule{"ChangingModule", HOST_TEST_CHANGING, "", "", ""},
                       QueryModule{"SpectrumModule", HOST_TEST_SPECTRUM, "", "", ""},
                       QueryModule{"EventsModule", HOST_TEST_EVENTS, "", "", ""},
+                      QueryModule{"RawInterfaceModule", RAW_INTERFACE_MODULE, "", "", ""},
                       QueryModule{"ShippedEffect", GLINTARY_MODULE, "", "", ""},
                       QueryModule{"VisibilityTwo", BROKEN_VISIBILITY, "queries.visibility", "fail",
                                   "visibility (45) of 'Clip' (2) answered 2, not FF_TRUE or FF_FALSE"},
@@ -90,6 +91,22 @@ TEST(ValidateQueries, VisibilityFfFailShowsEveryParameter) {
     EXPECT_NE(v.detailOf("queries.visibility").find("answers FF_FAIL for every parameter"), std::string::npos)
         << v.all();
     EXPECT_NE(v.detailOf("queries.visibility").find("a host shows every parameter"), std::string::npos) << v.all();
+}
+
+// A module written from the interface alone: its 40 display names come through an instance, its 40
+// display-name events at a 16-byte stride are read within the records given, its 4x2 thumbnail is
+// written within 32 bytes.
+TEST(ValidateQueries, ReadAModuleWrittenFromTheInterfaceAloneAsHostsDo) {
+    const Validation v = validateQueries(RAW_INTERFACE_MODULE);
+    EXPECT_EQ(v.exitCode, 0) << v.all();
+    struct Detail {
+        const char* check;
+        const char* has;
+    };
+    for (const Detail& d : {Detail{"queries.display-names", "40 display names of an instance"},
+                            Detail{"queries.thumbnail", "a thumbnail of 4x2"},
+                            Detail{"queries.parameter-events", "events within the records given"}})
+        EXPECT_NE(v.detailOf(d.check).find(d.has), std::string::npos) << d.check << ": " << v.detailOf(d.check);
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ struct GalleryArguments {
     std::vector<std::string> inputs;  // pictures or "@test"; none: the test picture for each input needed
     std::string output, vary, plugin, preset;
     float bpm = host::kDefaultBpm;
+    host::HostTimeUnit hostTimeUnit = host::kDefaultHostTimeUnit;
     std::vector<std::string> sets;
     int columns = 0;            // 0: up to 5
     int width = 0, height = 0;  // of a cell; 0: from the input's proportions
@@ -126,6 +127,7 @@ std::optional<int> parseGalleryArguments(const std::vector<std::string>& args, G
     app.add_option("--plugin", parsed->plugin, "the module (default: Ovrin_Glintary next to this program)")
         ->type_name("PATH");
     addHostGlewFlag(app, &parsed->hostGlew);
+    addHostTimeUnitOption(app, &parsed->hostTimeUnit);
     if (const std::optional<int> code = parseCommandLine(app, "gallery", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };
@@ -196,6 +198,7 @@ bool renderCells(const GalleryArguments& a, PluginSetup& setup, const std::vecto
     frame.width = a.width;
     frame.height = a.height;
     frame.bpm = a.bpm;
+    frame.hostTimeUnit = a.hostTimeUnit;
     for (std::size_t i = 0; i < values.size(); ++i) {
         SheetCell cell;
         cell.label = values[i];

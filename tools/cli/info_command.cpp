@@ -4,7 +4,9 @@
 #include "cli/commands.h"
 #include "common/command_line.h"
 #include "common/json_writer.h"
+#include "media/module_thumbnail.h"
 #include "media/picture.h"
+#include "media/picture_conversion.h"
 #include "presets/parameter_table.h"
 
 #include "host/host_session.h"
@@ -25,8 +27,6 @@ namespace {
 
 // Lists longer than this are cut: a broken module may answer any count.
 constexpr uint32_t kMaxListed = 256;
-// A side longer than this is not a thumbnail but a broken answer.
-constexpr uint32_t kMaxThumbnailSide = 4096;
 
 // What a host reads of a parameter beyond the table the other commands use.
 struct ParameterExtras {
@@ -35,12 +35,6 @@ struct ParameterExtras {
     std::optional<bool> visible;                      // code 45
     std::vector<std::string> extensions;              // codes 43 and 44, file parameters
     std::vector<std::optional<uint32_t>> separators;  // codes 47 and 48: the elements they come before
-};
-
-// The module's thumbnail (code 42): its size, and its pixels when asked for.
-struct Thumbnail {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
 };
 
 struct Report {
@@ -52,8 +46,8 @@ struct Report {
     bool setTime = false, topLeft = false;
     std::optional<uint32_t> minInputs, maxInputs;
     std::vector<Parameter> parameters;
-    std::vector<ParameterExtras> extras;  // one for each parameter
-    std::optional<Thumbnail> thumbnail;   // nothing when the module has none
+    std::vector<ParameterExtras> extras;       // one for each parameter
+    std::optional<ModuleThumbnail> thumbnail;  // nothing when the module has none
 };
 
 const char* pluginTypeName(uint32_t type) {
@@ -82,27 +76,10 @@ ParameterExtras readExtras(host::PluginModule& plugin, const Parameter& p) {
     return x;
 }
 
-// Code 42 as hosts ask it: once for the size, then with a buffer of that size for the pixels.
-std::optional<Thumbnail> readThumbnail(host::PluginModule& plugin, bool pixels) {
-    FFGetThumbnail record{0, 0, nullptr};  // asks the size first
-    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width == 0 || record.height == 0 ||
-        record.width > kMaxThumbnailSide || record.height > kMaxThumbnailSide)
-        return std::nullopt;
-    Thumbnail t;
-    t.width = record.width;
-    t.height = record.height;
-    if (!pixels) return t;
-    t.rgba.assign(static_cast<std::size_t>(t.width) * t.height * 4, 0);
-    record.rgbaPixelBuffer = t.rgba.data();
-    // The module fills a buffer of the size it announced; a second answer of another size is not used.
-    if (plugin.thumbnail(&record) != FF_SUCCESS || record.width != t.width || record.height != t.height)
-        return std::nullopt;
-    return t;
-}
-
 // Reads everything; false (and the message printed) when the module is unusable.
-bool readReport(host::HostSession& session, Report& r, bool wantPixels) {
-    host::PluginModule& plugin = session.plugin();
+// `session` is null where no GL context could be made: then everything but what an instance
+// answers is read from the module alone.
+bool readReport(host::PluginModule& plugin, host::HostSession* session, Report& r, bool wantPixels) {
     if (plugin.initialise() != FF_SUCCESS) {
         std::cerr << "glintary info: " << r.module << ": the plugin failed to initialise (code 34 answered FF_FAIL)\n";
         return false;
@@ -134,18 +111,23 @@ bool readReport(host::HostSession& session, Report& r, bool wantPixels) {
 
     r.parameters = readParameterTable(plugin);
     for (const Parameter& p : r.parameters) r.extras.push_back(readExtras(plugin, p));
-    r.thumbnail = readThumbnail(plugin, wantPixels);
+    r.thumbnail = readModuleThumbnail(plugin, wantPixels);
 
-    // A fresh instance holds every default, so its display texts are those of the defaults.
-    if (void* instance = session.instantiate(64, 64)) {
-        for (Parameter& p : r.parameters) p.display = text(plugin.parameterDisplay(instance, p.index));
-        session.deinstantiate(instance);
-    } else {
-        std::cerr << "glintary info: warning: no instance could be created (" << session.lastError()
+    // A fresh instance holds every default, so its display texts are those of the defaults. Display
+    // names are asked of it too: many modules answer code 51 only with an instance. Without one
+    // (no GL context, or instantiation fails) the module's own answers stay.
+    if (void* instance = session != nullptr ? session->instantiate(64, 64) : nullptr) {
+        for (Parameter& p : r.parameters) {
+            p.display = text(plugin.parameterDisplay(instance, p.index));
+            if (OptionalText name = readDisplayName(plugin, p.index, instance)) p.displayName = std::move(name);
+        }
+        session->deinstantiate(instance);
+    } else if (session != nullptr) {
+        std::cerr << "glintary info: warning: no instance could be created (" << session->lastError()
                   << "); display texts are missing\n";
     }
     plugin.deinitialise();
-    for (const std::string& v : session.violations())
+    for (const std::string& v : session != nullptr ? session->violations() : std::vector<std::string>())
         std::cerr << "glintary info: warning: GL context contract: " << v << '\n';
     return true;
 }
@@ -178,7 +160,8 @@ OrderedJson usageName(const std::optional<uint32_t>& usage) {
 //     min, max       code 41, numbers or null
 //     default        code 6: a number, or a string for text and file parameters; null if invalid
 //     group          code 50, "" when none
-//     displayName    code 51, null when the plugin has no separate display names
+//     displayName    code 51, asked of an instance (of the module alone where none can be made),
+//                    null when the plugin has no separate display names
 //     options        option parameters only: array of {index, name, value} (codes 31, 35, 36)
 //     display        code 7 on a fresh instance: display text of the default; null if no instance
 //     usage, usageName  code 32: 0 "standard", 1 "fft" (else "unknown"); null on FF_FAIL
@@ -187,6 +170,7 @@ OrderedJson usageName(const std::optional<uint32_t>& usage) {
 //     fileExtensions file parameters only: codes 43 and 44, extensions without the dot
 //     separators     codes 47 and 48: the element each separator comes before (null on FF_FAIL)
 //   thumbnail      code 42: {width, height} of the module's thumbnail, null when it has none
+//                  (--thumbnail writes its 0xRRGGBBAA pixel words as a PNG)
 // Fields are only ever added, so readers of an earlier file of version 1 read this one.
 // Numbers are the shortest decimal text that reads back as the same 32-bit float.
 // Texts that are not UTF-8 are read as Latin-1 (see json_writer.h and the README).
@@ -344,16 +328,14 @@ void writeText(const Report& r, std::ostream& out) {
     }
 }
 
-// The thumbnail as a PNG: the module hands straight RGBA, top row first, as pictures hold it.
+// The thumbnail as a PNG: the module hands 0xRRGGBBAA words with straight alpha, top row first.
 bool writeThumbnail(const Report& r, const std::string& path, std::string* error) {
     if (!r.thumbnail) {
         *error = r.module + ": the module has no thumbnail (code 42)";
         return false;
     }
-    Picture picture;
-    picture.width = static_cast<int>(r.thumbnail->width);
-    picture.height = static_cast<int>(r.thumbnail->height);
-    picture.rgba = r.thumbnail->rgba;
+    const Picture picture = fromPixelWords(r.thumbnail->pixels, static_cast<int>(r.thumbnail->width),
+                                           static_cast<int>(r.thumbnail->height));
     return writePicture(path, picture, error);
 }
 
@@ -383,10 +365,19 @@ int runInfo(const std::vector<std::string>& args) {
     // The module's own printing must not get into the JSON document or the table.
     std::FILE* const out = host::separateStandardOutput();
     std::unique_ptr<host::HostSession> session = host::HostSession::open(path, &error, options);
-    if (!session) return failure("info", error);
+    std::unique_ptr<host::PluginModule> alone;
+    if (!session) {
+        // The module may be fine and only the GL context missing (a machine without a display or
+        // driver): the module alone still answers everything but what needs an instance.
+        std::string loadError;
+        alone = host::PluginModule::load(path, &loadError);
+        if (!alone) return failure("info", loadError);
+        std::cerr << "glintary info: warning: no GL context (" << error
+                  << "); display texts, and display names only an instance gives, are missing\n";
+    }
     Report report;
     report.module = path;
-    if (!readReport(*session, report, !thumbnailPath.empty())) return 1;
+    if (!readReport(session ? session->plugin() : *alone, session.get(), report, !thumbnailPath.empty())) return 1;
     if (!thumbnailPath.empty() && !writeThumbnail(report, thumbnailPath, &error)) return failure("info", error);
     for (const std::string& line : host::LogSink::lines()) std::cerr << "glintary info: plugin log: " << line << '\n';
     std::ostringstream text;

@@ -45,7 +45,7 @@ int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     ClipRenderer clip(*setup.session, setup.traits);
     bool rendered = clip.begin(sizes, width, height, setup.assignments, &error) && clip.listen(clipAudio(r), &error);
     for (std::size_t i = 0; rendered && i < pictures.size(); ++i) rendered = clip.upload(i, pictures[i], &error);
-    rendered = rendered && clip.process(host::HostTime{0.0, r.bpm}, fired, &error);
+    rendered = rendered && clip.process(host::HostTime{0.0, r.bpm, r.hostTimeUnit}, fired, &error);
     Picture output;
     std::vector<Assignment> used;
     if (rendered) {

@@ -58,6 +58,7 @@ std::optional<int> parseArguments(const std::vector<std::string>& args, Argument
     // The check-process protocol: how this program starts itself for one group of checks. Not for users,
     // so it has no help line.
     addHostGlewFlag(app, &parsed->options.hostGlew);
+    addHostTimeUnitOption(app, &parsed->options.hostTimeUnit);
     app.add_option("--check-unit", parsed->checkUnit)->group("");
     std::string variation;
     app.add_option("--module-varies", variation)->group("");  // what the instance probe learnt
@@ -113,6 +114,8 @@ std::vector<std::string> checkProcessArguments(const std::string& self, const Ar
                                      validate::variationName(arguments.options.variation),
                                      arguments.module};
     if (!arguments.options.hostGlew) argv.push_back("--no-host-glew");
+    argv.push_back("--host-time-unit");
+    argv.push_back(arguments.options.hostTimeUnit == host::HostTimeUnit::Seconds ? "s" : "ms");
     return argv;
 }
 

@@ -58,6 +58,19 @@ void addHostGlewFlag(CLI::App& app, bool* hostGlew) {
         "linked against the system's GLEW)");
 }
 
+void addHostTimeUnitOption(CLI::App& app, host::HostTimeUnit* unit) {
+    // Only the two names: CLI11's enum transformer would also take the enum's numbers.
+    app.add_option_function<std::string>(
+           "--host-time-unit",
+           [unit](const std::string& name) {
+               *unit = name == "s" ? host::HostTimeUnit::Seconds : host::HostTimeUnit::Milliseconds;
+           },
+           "the unit of the time sent to a module that follows the host's clock: ms (the default, as most hosts "
+           "send it) or s")
+        ->check(CLI::IsMember({"s", "ms"}))
+        ->type_name("s|ms");
+}
+
 bool parseSize(const std::string& text, int* width, int* height) {
     const std::size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;

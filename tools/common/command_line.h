@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_timing.h"
+
 namespace tools {
 
 // "glintary <command>: <message>" on standard error. failure() returns 1 (files, modules),
@@ -28,6 +30,10 @@ std::optional<int> parseCommandLine(CLI::App& app, const std::string& command, c
 // --no-host-glew, the same on every command that loads a module: sets *hostGlew to false
 // (host::SessionOptions::hostGlew).
 void addHostGlewFlag(CLI::App& app, bool* hostGlew);
+
+// --host-time-unit s|ms, the same on every command that runs frames: the unit of the time (code 20)
+// sent to a module that follows the host's clock (default: milliseconds, as most hosts send it).
+void addHostTimeUnitOption(CLI::App& app, host::HostTimeUnit* unit);
 
 // "WxH" with each side from 1 to 16384.
 bool parseSize(const std::string& text, int* width, int* height);

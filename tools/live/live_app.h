@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "host/host_timing.h"
+
 namespace live {
 
 struct LiveOptions {
@@ -17,6 +19,7 @@ struct LiveOptions {
     bool audioIn = false;           // FFT buffers hear the default capture device instead
     int width = 640, height = 360;  // preview size
     float bpm = 120.0f;             // the tempo sent to the module (code 38)
+    host::HostTimeUnit hostTimeUnit = host::kDefaultHostTimeUnit;  // of the time sent (code 20)
     bool watch = false;
     bool checkContract = false;         // always on in debug builds
     bool hostGlew = true;               // false after --no-host-glew (host::SessionOptions::hostGlew)

@@ -84,7 +84,7 @@ private:
     void runFrame();
     void processPlugin();  // one frame through the plugin, unless paused
     void feedSpectra();    // the FFT buffers, before a processed frame
-    host::HostTime hostTime() const { return host::HostTime{clockSeconds_, bpm_}; }
+    host::HostTime hostTime() const { return host::HostTime{clockSeconds_, bpm_, options_.hostTimeUnit}; }
     void present(int width, int height);
     void reportSummary(double seconds) const;
     void closeWindow();

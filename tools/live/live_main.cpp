@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                    "around");
     app.add_option("--bpm", options.bpm, "the tempo sent to the module, in beats a minute (default 120)")
         ->check(CLI::Range(1.0f, 999.0f));
+    tools::addHostTimeUnitOption(app, &options.hostTimeUnit);
     app.add_option("--plugin", options.plugin, "FFGL 2 module; default: Ovrin_Glintary beside the program");
     app.add_option("--preset", options.preset, "preset JSON to apply at start (the one render --preset reads)");
     app.add_option("--audio", options.audio,

@@ -384,6 +384,13 @@ void LiveApp::drawPanel() {
                                    .filename()
                                    .string()
                                    .c_str());
+        if (const GLuint thumbnail = plugin_->thumbnailTexture()) {
+            // The module's thumbnail at its own size, top row first, as hosts show it in a browser.
+            ImGui::Image(
+                reinterpret_cast<ImTextureID>(static_cast<intptr_t>(thumbnail)),
+                ImVec2(static_cast<float>(plugin_->thumbnailWidth()), static_cast<float>(plugin_->thumbnailHeight())));
+            layout_.addLastItem("thumbnail");
+        }
         if (ImGui::Button("Reset all")) {
             finishChange();
             panel_.resetAll(*plugin_);

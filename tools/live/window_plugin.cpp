@@ -6,6 +6,8 @@
 #include "glintary_version.h"
 #include "host/gl_state_validator.h"
 #include "host/log_sink.h"
+#include "media/module_thumbnail.h"
+#include "media/picture_conversion.h"
 
 namespace live {
 
@@ -49,13 +51,34 @@ std::unique_ptr<WindowPlugin> WindowPlugin::load(const std::string& path, host::
     if (plugin->genQueries_ && plugin->beginQuery_ && plugin->endQuery_ && plugin->queryObjectiv_ &&
         plugin->queryObjectui64v_ && plugin->deleteQueries_)
         plugin->genQueries_(1, &plugin->timer_);
+    plugin->makeThumbnailTexture();
     return plugin;
+}
+
+void WindowPlugin::makeThumbnailTexture() {
+    const std::optional<tools::ModuleThumbnail> t = tools::readModuleThumbnail(*module_, true);
+    if (!t) return;
+    const tools::Picture picture =
+        tools::fromPixelWords(t->pixels, static_cast<int>(t->width), static_cast<int>(t->height));
+    gl_.GenTextures(1, &thumbnail_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, thumbnail_);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the default: rows of whole words
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   picture.rgba.data());
+    // Shown at its own size: each pixel as it is.
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.BindTexture(GL_TEXTURE_2D, 0);
+    thumbnailWidth_ = picture.width;
+    thumbnailHeight_ = picture.height;
 }
 
 WindowPlugin::~WindowPlugin() {
     if (!module_) return;
     stop();
     if (timer_ != 0) deleteQueries_(1, &timer_);
+    if (thumbnail_ != 0) gl_.DeleteTextures(1, &thumbnail_);
     module_->deinitialise();
 }
 

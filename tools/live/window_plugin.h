@@ -78,6 +78,11 @@ public:
     // The file extensions a file parameter takes (codes 43 and 44); none when it names none.
     std::vector<std::string> fileExtensions(uint32_t index) const;
     const std::string& path() const { return path_; }
+    // The module's thumbnail (code 42) as an RGBA8 texture of thumbnailWidth x thumbnailHeight,
+    // top row first; 0 when the module has none.
+    GLuint thumbnailTexture() const { return thumbnail_; }
+    int thumbnailWidth() const { return thumbnailWidth_; }
+    int thumbnailHeight() const { return thumbnailHeight_; }
     host::HostFramebuffer& output() { return output_; }
     bool running() const { return instance_ != nullptr; }
     // Milliseconds of the last process call: wall time of the call, and GPU time (GL timer query;
@@ -96,8 +101,9 @@ private:
     void leave(const char* call, GLuint framebuffer, int width, int height);
     void stop();
     void readInstanceState();                                // every parameter, after the instance starts
-    void readInstanceState(uint32_t index, uint32_t flags);  // what the flags of an event name
+    void readInstanceState(uint32_t index, uint64_t flags);  // what the flags of an event name
     void followEvents();                                     // after each processed frame
+    void makeThumbnailTexture();                             // from the module's thumbnail words
 
     const host::GlApi& gl_;
     std::unique_ptr<host::PluginModule> module_;
@@ -131,6 +137,8 @@ private:
     PFNGLGETQUERYOBJECTUI64VPROC queryObjectui64v_ = nullptr;
     GLuint timer_ = 0;
     bool timerPending_ = false;
+    GLuint thumbnail_ = 0;
+    int thumbnailWidth_ = 0, thumbnailHeight_ = 0;
 };
 
 }  // namespace live

@@ -48,7 +48,7 @@ void WindowPlugin::readInstanceState() {
     }
 }
 
-void WindowPlugin::readInstanceState(uint32_t index, uint32_t flags) {
+void WindowPlugin::readInstanceState(uint32_t index, uint64_t flags) {
     const auto found = std::find_if(table_.begin(), table_.end(), [&](const auto& p) { return p.index == index; });
     if (found == table_.end()) return;  // an event for a parameter the module does not have
     tools::Parameter& p = *found;

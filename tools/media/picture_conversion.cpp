@@ -44,4 +44,21 @@ Picture overBlack(const std::vector<float>& rgba, int width, int height) {
     return out;
 }
 
+Picture fromPixelWords(const std::vector<uint32_t>& words, int width, int height) {
+    Picture out;
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(words.size() * 4);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (int c = 0; c < 4; ++c) out.rgba[i * 4 + c] = static_cast<uint8_t>(words[i] >> (24 - 8 * c));
+    return out;
+}
+
+std::vector<uint32_t> pixelWords(const Picture& picture) {
+    std::vector<uint32_t> words(picture.rgba.size() / 4);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (int c = 0; c < 4; ++c) words[i] |= uint32_t(picture.rgba[i * 4 + c]) << (24 - 8 * c);
+    return words;
+}
+
 }  // namespace tools

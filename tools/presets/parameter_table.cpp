@@ -61,8 +61,7 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
     else if (def.UIntValue != FF_FAIL)
         p.defaultValue = finite(def);
     p.group = plugin.parameterGroup(i);
-    char buffer[257] = {};
-    if (plugin.parameterDisplayName(i, buffer, sizeof buffer - 1) == FF_SUCCESS) p.displayName = std::string(buffer);
+    p.displayName = readDisplayName(plugin, i, nullptr);
     if (p.type == FF_TYPE_OPTION) {
         const uint32_t n = plugin.numElements(i);
         for (uint32_t e = 0; n != FF_FAIL && e < n && e < kMaxOptions; ++e) {
@@ -77,6 +76,12 @@ Parameter readParameter(host::PluginModule& plugin, uint32_t i) {
             if (const OptionalText extension = text(plugin.fileExtension(i, e))) p.extensions.push_back(*extension);
     }
     return p;
+}
+
+OptionalText readDisplayName(host::PluginModule& plugin, uint32_t i, void* instance) {
+    char buffer[257] = {};  // zeroed: the module adds no terminator
+    if (plugin.parameterDisplayName(i, buffer, sizeof buffer - 1, instance) != FF_SUCCESS) return std::nullopt;
+    return std::string(buffer);
 }
 
 std::vector<Parameter> readParameterTable(host::PluginModule& plugin) {

@@ -43,6 +43,10 @@ const char* typeName(uint32_t type);
 
 // Name, type, range, default, group, display name and option elements of parameter i.
 Parameter readParameter(host::PluginModule& plugin, uint32_t i);
+// The display name (code 51) of parameter i, asked of `instance` (null: of the module itself).
+// Modules may answer it only with an instance, since display names can change per instance;
+// nothing when the module has no separate display name for it.
+OptionalText readDisplayName(host::PluginModule& plugin, uint32_t i, void* instance);
 // Every parameter, in index order (none when the plugin's count answers FF_FAIL).
 std::vector<Parameter> readParameterTable(host::PluginModule& plugin);
 

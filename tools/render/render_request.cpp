@@ -82,6 +82,7 @@ std::optional<int> parseRenderRequest(const std::vector<std::string>& args, Rend
     app.add_option("--plugin", r.plugin, "the module (default: Ovrin_Glintary next to this program)")
         ->type_name("PATH");
     addHostGlewFlag(app, &r.hostGlew);
+    addHostTimeUnitOption(app, &r.hostTimeUnit);
     if (const std::optional<int> code = parseCommandLine(app, "render", args)) return code;
 
     auto given = [&](const char* name) { return app.count(name) > 0; };

@@ -25,6 +25,7 @@ struct RenderRequest {
     long frames = -1;               // -1: not given
     double seconds = -1.0;          // -1: not given
     float bpm = host::kDefaultBpm;
+    host::HostTimeUnit hostTimeUnit = host::kDefaultHostTimeUnit;  // --host-time-unit
     std::string audio;  // for FFT buffer parameters; empty: the first input's own audio track, if any
     std::vector<Trigger> triggers;
     bool quiet = false;

@@ -12,7 +12,7 @@ bool renderStill(host::HostSession& session, const host::ModuleTraits& traits, c
     for (const Picture& input : inputs) sizes.push_back(PictureSize{input.width, input.height});
     bool ok = clip.begin(sizes, frame.width, frame.height, assignments, error);
     for (std::size_t i = 0; ok && i < inputs.size(); ++i) ok = clip.upload(i, inputs[i], error);
-    ok = ok && clip.process(host::HostTime{0.0, frame.bpm}, frame.events, error);
+    ok = ok && clip.process(host::HostTime{0.0, frame.bpm, frame.hostTimeUnit}, frame.events, error);
     if (ok) *output = clip.read(OutputAlpha::Straight);
     clip.end();
     return ok;

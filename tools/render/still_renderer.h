@@ -17,6 +17,7 @@ namespace tools {
 struct StillFrame {
     int width = 0, height = 0;
     float bpm = host::kDefaultBpm;
+    host::HostTimeUnit hostTimeUnit = host::kDefaultHostTimeUnit;
     std::vector<uint32_t> events;
 };
 

@@ -281,7 +281,7 @@ LoopResult runFrames(const ClipRun& run, VideoRenderStats* stats) {
         const Clock::time_point t2 = Clock::now();
         result.lastProcess = t2;
         if (done == 1) result.secondProcess = t2;
-        const host::HostTime time{frameSeconds(run.plan.rate, done), run.request.bpm};
+        const host::HostTime time{frameSeconds(run.plan.rate, done), run.request.bpm, run.request.hostTimeUnit};
         ok = run.clip.process(time, eventsInFrame(run.events, done), &error);
         if (!ok) break;
         const Picture out = run.clip.read(alpha);

@@ -7,6 +7,7 @@
 #include "probe.h"
 
 #include "host/host_session.h"
+#include "host/host_timing.h"
 
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ bool parseVariation(const std::string& text, Variation* variation);
 struct Options {
     double seconds = 10.0;  // how long the leak soak goes on
     bool hostGlew = true;   // false after --no-host-glew (host::SessionOptions::hostGlew)
+    host::HostTimeUnit hostTimeUnit = host::kDefaultHostTimeUnit;  // --host-time-unit: of the time (20) sent
     // What the instance probe learnt; the validator hands it to the check processes after it.
     Variation variation = Variation::Repeats;
 };

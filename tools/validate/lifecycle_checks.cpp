@@ -49,7 +49,7 @@ void runLifecycle(UnitContext& context) {
         host::HostSession* s = &session;
         auto frame = [&](bool withInput, const std::string& what) {
             clock += 1.0 / 60.0;
-            plugin.setTime(instance, clock);
+            plugin.setTime(instance, host::hostTimeValue(host::HostTime{clock, 120.0f, context.options.hostTimeUnit}));
             plugin.setBeatInfo(instance, 120.0f, static_cast<float>(clock * 0.5 - static_cast<long>(clock * 0.5)));
             context.probe.call("process OpenGL (17)" + what);
             const FFResult result =

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kMostParameters = 4096;
 constexpr uint32_t kMostThumbnailSide = 4096;
-constexpr uint32_t kKnownEventFlags =
+constexpr uint64_t kKnownEventFlags =
     FF_EVENT_FLAG_VISIBILITY | FF_EVENT_FLAG_DISPLAY_NAME | FF_EVENT_FLAG_VALUE | FF_EVENT_FLAG_ELEMENTS;
 constexpr unsigned char kGuard = 0x5A;
 
@@ -62,17 +62,22 @@ void checkVisibility(UnitContext& context, uint32_t count) {
     findings.report(context.probe, "queries.visibility", passText);
 }
 
-// Code 51 into a buffer of kShort bytes followed by guard bytes, then with a null record.
+// Code 51 into a buffer of kShort bytes followed by guard bytes, then with a null record. Asked of an
+// instance, as hosts ask it: many modules answer display names only there, since they can change per
+// instance. Without an instance the module itself is asked.
 void checkDisplayNames(UnitContext& context, uint32_t count) {
     constexpr uint32_t kShort = 4;
     host::PluginModule& plugin = context.plugin();
     Findings findings;
     int named = 0;
+    context.probe.call("instantiate (18) at 64x36, for display names");
+    void* instance = context.session->instantiate(64, 36);
+    const std::string of = instance != nullptr ? " of an instance" : " of the module (no instance could be made)";
     for (uint32_t i = 0; i < count; ++i) {
         char buffer[kShort + 60];
         std::memset(buffer, kGuard, sizeof buffer);
         context.probe.call("display name (51) of parameter " + std::to_string(i) + " into 4 bytes");
-        const uint32_t answer = plugin.parameterDisplayName(i, buffer, kShort);
+        const uint32_t answer = plugin.parameterDisplayName(i, buffer, kShort, instance);
         const std::string label = parameterLabel(plugin, i);
         if (answer != FF_SUCCESS && answer != FF_FAIL)
             findings.add("display name (51) of " + label + " answered " + answerText(answer));
@@ -85,12 +90,18 @@ void checkDisplayNames(UnitContext& context, uint32_t count) {
             }
     }
     context.probe.call("display name (51) with a null record");
-    const uint32_t nullAnswer = plugin.call(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(nullptr)).UIntValue;
+    const uint32_t nullAnswer = plugin.call(FF_GET_PARAMETER_DISPLAY_NAME, ffPointer(nullptr), instance).UIntValue;
     if (nullAnswer != FF_FAIL) findings.add("display name (51) with a null record answered " + answerText(nullAnswer));
-    findings.report(context.probe, "queries.display-names",
-                    (named == 0 ? std::string("no display names")
-                                : countOf(named, "display name", "display names") + ", each within a 4-byte buffer") +
-                        "; a null record fails");
+    if (instance != nullptr) {
+        context.probe.call("deinstantiate (19) after display names");
+        context.session->deinstantiate(instance);
+        context.session->clearViolations();  // the context contract is judged by lifecycle.gl-state
+    }
+    findings.report(
+        context.probe, "queries.display-names",
+        (named == 0 ? "no display names" + of
+                    : countOf(named, "display name", "display names") + of + ", each within a 4-byte buffer") +
+            "; a null record fails");
 }
 
 void checkSeparators(UnitContext& context, uint32_t count) {
@@ -182,10 +193,12 @@ void checkThumbnail(UnitContext& context) {
         findings.report(context.probe, "queries.thumbnail", "");
         return;
     }
-    const size_t bytes = size_t(first.width) * first.height * 4;
-    constexpr size_t kGuardBytes = 64;
-    std::vector<unsigned char> pixels(bytes + kGuardBytes, kGuard);
-    std::memset(pixels.data(), 0, bytes);
+    // One 0xRRGGBBAA word a pixel, as the module writes them, followed by guard words.
+    const size_t words = size_t(first.width) * first.height, bytes = words * 4;
+    constexpr size_t kGuardWords = 16;
+    constexpr uint32_t kGuardWord = 0x5A5A5A5Au;
+    std::vector<uint32_t> pixels(words + kGuardWords, kGuardWord);
+    std::fill_n(pixels.begin(), words, 0u);
     FFGetThumbnail second{first.width, first.height, pixels.data()};
     context.probe.call("thumbnail (42) pixels of " + size);
     const uint32_t secondAnswer = plugin.thumbnail(&second);
@@ -193,8 +206,9 @@ void checkThumbnail(UnitContext& context) {
     if (second.width != first.width || second.height != first.height)
         findings.add("thumbnail (42) answered " + size + ", then " +
                      sizeText(static_cast<int>(second.width), static_cast<int>(second.height)));
-    for (size_t b = bytes; b < pixels.size(); ++b)
-        if (pixels[b] != kGuard) {
+    const unsigned char* written = reinterpret_cast<const unsigned char*>(pixels.data());
+    for (size_t b = bytes; b < pixels.size() * 4; ++b)
+        if (written[b] != kGuard) {
             findings.add("thumbnail (42) of " + size + " wrote byte " + std::to_string(b) + " past its " +
                          std::to_string(bytes) + " bytes");
             break;
@@ -226,7 +240,7 @@ namespace {
 // What one poll of code 46 broke, into a capacity of kCapacity records followed by guard records.
 void pollEvents(UnitContext& context, void* instance, uint32_t count, Findings& findings, Findings& unknown) {
     constexpr uint32_t kCapacity = 2, kGuards = 14;
-    constexpr FFParameterEvent kGuardEvent{0x5A5A5A5Au, 0x5A5A5A5Au};
+    constexpr FFParameterEvent kGuardEvent{0x5A5A5A5Au, 0x5A5A5A5A5A5A5A5Aull};
     host::PluginModule& plugin = context.plugin();
     for (int round = 0; round < 8; ++round) {
         std::vector<FFParameterEvent> events(kCapacity + kGuards, kGuardEvent);

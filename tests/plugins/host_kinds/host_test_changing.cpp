@@ -18,9 +18,9 @@ const Elements kCalmPalette = {{"Blue", 0.0f}, {"Green", 1.0f}};
 const Elements kWildPalette = {{"Red", 0.0f}, {"Orange", 1.0f}, {"Yellow", 2.0f}};
 
 // 4 x 2 pixels: red, green, blue, white over black, grey, half-transparent white, clear.
-std::vector<uint8_t> thumbnailPixels() {
-    return {255, 0, 0, 255, 0,   255, 0,   255, 0,   0,   255, 255, 255, 255, 255, 255,
-            0,   0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 128, 0,   0,   0,   0};
+// 0xRRGGBBAA words: red, green, blue, white; black, grey, half-transparent white, clear.
+std::vector<uint32_t> thumbnailPixels() {
+    return {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFFFFFFu, 0x000000FFu, 0x808080FFu, 0xFFFFFF80u, 0x00000000u};
 }
 
 class TestChanging : public CFFGLPlugin {
