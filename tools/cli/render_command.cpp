@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "common/command_line.h"
+#include "common/interrupt_watcher.h"
 #include "host/module_crash.h"
 #include "media/picture.h"
 #include "presets/preset.h"
@@ -54,6 +55,10 @@ int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     }
     clip.end();
     closePlugin("render", &setup);
+    if (const int sig = InterruptWatcher::received()) {
+        std::cerr << "glintary render: interrupted; '" << r.output << "' was not written\n";
+        return 128 + sig;
+    }
     if (!rendered) return failure("render", error);
     if (!writePng(r.output, output, &error)) return failure("render", error);
     if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure("render", error);
@@ -66,6 +71,8 @@ int runRender(const std::vector<std::string>& args) {
     RenderRequest request;
     if (const std::optional<int> code = parseRenderRequest(args, &request)) return *code;
     host::reportModuleCrashes("glintary render");
+    // Before the GL context, whose driver threads must inherit the blocked signals.
+    InterruptWatcher interrupts("glintary render");
     if (!isMotionRequest(request)) {
         PluginSetup setup;
         if (const std::optional<int> code =
