@@ -47,7 +47,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
     status_ = line;
     statusError_ = error;
     addToLog(line);
-    std::cout << "glintary-live: " << line << std::endl;  // also on standard output, for logs and tests
+    console_.add("glintary-live: " + line);  // also on standard output, for logs and tests
 }
 
 bool LiveApp::loadModule(const std::string& path, bool keepValues) {
