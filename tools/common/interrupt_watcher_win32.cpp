@@ -29,10 +29,9 @@ InterruptWatcher::~InterruptWatcher() { gActive = nullptr; }
 int InterruptWatcher::received() { return received_.load(); }
 
 int InterruptWatcher::onConsoleEvent(unsigned long type) {
-    const int sig = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT ? kSigInt
-                    : type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT
-                        ? kSigHup
-                        : 0;
+    const int sig = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT                                       ? kSigInt
+                    : type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT ? kSigHup
+                                                                                                           : 0;
     const InterruptWatcher* watcher = gActive.load();
     if (sig == 0 || watcher == nullptr) return FALSE;  // the default: the process ends
     int expected = 0;

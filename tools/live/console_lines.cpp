@@ -37,9 +37,19 @@ void ConsoleLines::add(const std::string& line) {
             ++droppedToTell_;
             return;
         }
+        // Where the lines are missing, the count of them, ahead of the first line after the gap.
+        if (droppedToTell_ > 0)
+            queue_.push_back("glintary-live: " + std::to_string(droppedToTell_) +
+                             " lines were not written: standard output did not take them in time\n");
+        droppedToTell_ = 0;
         queue_.push_back(line + "\n");
     }
     wake_.notify_one();
+}
+
+std::size_t ConsoleLines::waiting() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size();
 }
 
 long ConsoleLines::dropped() const {
@@ -54,11 +64,6 @@ void ConsoleLines::run() {
         if (queue_.empty()) return;  // stopping, and everything written
         std::string text = std::move(queue_.front());
         queue_.pop_front();
-        if (droppedToTell_ > 0) {
-            text = "glintary-live: " + std::to_string(droppedToTell_) +
-                   " lines were not written: standard output did not take them in time\n" + text;
-            droppedToTell_ = 0;
-        }
         lock.unlock();
         const bool written = writeAll(text);
         lock.lock();
@@ -79,7 +84,7 @@ bool ConsoleLines::writeAll(const std::string& text) {
         pollfd out{fd_, POLLOUT, 0};
         const int ready = poll(&out, 1, 100);
         if (ready < 0 && errno != EINTR) return false;
-        if (ready <= 0 || !(out.revents & (POLLOUT | POLLERR | POLLHUP))) {
+        if (ready <= 0 || !(out.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL))) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_ && std::chrono::steady_clock::now() >= stopBy_) return false;
             continue;

@@ -2,7 +2,7 @@
 // their own so that a frame never waits for them: a terminal paused with Ctrl+S, a pipe nobody
 // reads or one that was closed would otherwise stop the frame loop at its next line. The queue is
 // bounded; a line that finds it full is dropped and counted, and the count is written, as a line
-// of its own, before the next line that gets through.
+// of its own, where the lines are missing: before the next line that gets into the queue.
 #pragma once
 
 #include <chrono>
@@ -26,6 +26,7 @@ public:
 
     void add(const std::string& line);  // `line` without its line break; never blocks for the output
     long dropped() const;               // lines dropped so far
+    std::size_t waiting() const;        // lines in the queue, not yet taken by the writer
 
 private:
     void run();
