@@ -16,8 +16,8 @@ constexpr int kFree = 0, kBusy = 1, kRegistered = 2;
 
 struct FileSlot {
     std::atomic<int> state{kFree};
-    char path[4096];    // the file, or the folder
-    char prefix[256];   // for a folder: the names to remove start with this
+    char path[4096];   // the file, or the folder
+    char prefix[256];  // for a folder: the names to remove start with this
     bool folder;
     bool removeFolder;
 };
