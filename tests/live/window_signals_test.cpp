@@ -49,9 +49,9 @@ TEST_P(LiveWindowEnd, LeavesNoModuleCopy) {
     const EndCase& c = GetParam();
     TempDir tmp, out;
     // Enough good frames for the window to lay out its panel before the module breaks.
-    live_test::LiveWindow window({"--watch", "--plugin", c.module}, out.dir(), false,
-                                 {"env", "TMPDIR=" + tmp.dir(), "GLINTARY_STOP_GRACE=0.2",
-                                  "COPY_EFFECT_GOOD_FRAMES=40", GLINTARY_LIVE});
+    live_test::LiveWindow window(
+        {"--watch", "--plugin", c.module}, out.dir(), false,
+        {"env", "TMPDIR=" + tmp.dir(), "GLINTARY_STOP_GRACE=0.2", "COPY_EFFECT_GOOD_FRAMES=40", GLINTARY_LIVE});
     const pid_t live = theWindow();
     ASSERT_GT(live, 0) << window.output();
     if (*c.waitFor != '\0') {
@@ -95,8 +95,7 @@ bool snapshot(live_test::LiveWindow& window, const std::string& dir, int number)
     char name[32];
     std::snprintf(name, sizeof name, "glintary-live-%04d.png", number);
     const std::string path = dir + "/" + name;
-    return window.key("s") && window.eventually([&] { return std::filesystem::exists(path); }) &&
-           window.waitFrames(3);
+    return window.key("s") && window.eventually([&] { return std::filesystem::exists(path); }) && window.waitFrames(3);
 }
 
 TEST(LiveWindowSurvives, AKilledRecorder) {
@@ -109,7 +108,8 @@ TEST(LiveWindowSurvives, AKilledRecorder) {
     const std::vector<pid_t> recorders = tool_test::childrenNamed(theWindow(), "ffmpeg");
     ASSERT_EQ(recorders.size(), 1u) << window.output();
     ASSERT_EQ(kill(recorders[0], SIGKILL), 0);
-    ASSERT_TRUE(window.waitForOutput("glintary-live: recording stopped: ffmpeg stopped taking frames (killed by signal 9"))
+    ASSERT_TRUE(
+        window.waitForOutput("glintary-live: recording stopped: ffmpeg stopped taking frames (killed by signal 9"))
         << window.output();
     // An encoder killed before it could finish the file leaves one that does not play.
     EXPECT_NE(window.output().find("glintary-live-0001.mp4 removed, as it does not play"), std::string::npos)

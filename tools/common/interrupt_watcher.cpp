@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "host/abnormal_exit.h"
+#include "host/module_crash.h"
 
 namespace tools {
 
@@ -43,7 +44,8 @@ void InterruptWatcher::run() {
     const timespec slice{0, 50 * 1000 * 1000};  // how soon the destructor's stop request is seen
     Clock::time_point due;
     while (!stopping_) {
-        if (received_ != 0 && Clock::now() >= due) endStuckProgram(program_, received_, grace_);
+        if (received_ != 0 && Clock::now() >= due && moduleCallIsRunning())
+            endStuckProgram(program_, received_, grace_);
         const int sig = sigtimedwait(&set, nullptr, &slice);
         if (sig <= 0) continue;  // timeout or EINTR
         if (received_ == 0) {

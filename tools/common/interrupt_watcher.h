@@ -6,10 +6,11 @@
 // any read or write the main thread is blocked in with the children; the main thread then sees
 // interrupted(), cleans up and exits with 128 + the signal.
 //
-// A main thread that does not get there within the grace period is stuck, usually in a module
-// that never returns from its call: the watcher then names that call ("the module did not return
-// from process frame (17) for 31 s"), removes what was registered for an abnormal exit (partial
-// outputs, module copies) and ends the process with the same exit code. Make the watcher before
+// A main thread that is still in a call into a module once the grace period has passed is stuck
+// there: the watcher then names that call ("the module did not return from process frame (17) for
+// 31 s"), removes what was registered for an abnormal exit (partial outputs, module copies) and
+// ends the process with the same exit code. Outside a module call the program is doing its own
+// cleanup (a recording being finished), which is left to end by itself. Make the watcher before
 // the GL context, so the driver's threads inherit the blocked mask. One watcher at a time.
 //
 // Windows (interrupt_watcher_win32.cpp): a console handler takes Ctrl+C and Ctrl+Break (as SIGINT)
@@ -31,6 +32,8 @@ std::chrono::milliseconds stopGracePeriod();
 // the module call that did not return, the abnormal-exit cleanup, and the exit code 128 + sig
 // without running destructors (they would call into the module).
 [[noreturn]] void endStuckProgram(const char* program, int sig, std::chrono::milliseconds grace);
+// Whether some thread is in a call into a module now.
+bool moduleCallIsRunning();
 
 class InterruptWatcher {
 public:

@@ -39,11 +39,10 @@ int InterruptWatcher::onConsoleEvent(unsigned long type) {
     // The program ends by itself within the grace period; past it, this thread ends it. After a
     // closed console Windows ends the process once this handler returns, so it waits here.
     const ULONGLONG due = GetTickCount64() + static_cast<ULONGLONG>(watcher->grace_.count());
-    while (GetTickCount64() < due) {
+    while (GetTickCount64() < due || !moduleCallIsRunning()) {
         if (gActive.load() == nullptr) return TRUE;
         Sleep(20);
     }
-    if (gActive.load() == nullptr) return TRUE;
     endStuckProgram(watcher->program_, received_.load(), watcher->grace_);
 }
 

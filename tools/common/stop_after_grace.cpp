@@ -53,6 +53,8 @@ std::chrono::milliseconds stopGracePeriod() {
     return std::chrono::milliseconds(static_cast<long>(seconds * 1000.0));
 }
 
+bool moduleCallIsRunning() { return host::longestRunningModuleCall().call != host::kNoModuleCall; }
+
 void endStuckProgram(const char* program, int sig, std::chrono::milliseconds grace) {
     const host::RunningModuleCall running = host::longestRunningModuleCall();
     std::string line = std::string(program) + ": ";
@@ -60,7 +62,7 @@ void endStuckProgram(const char* program, int sig, std::chrono::milliseconds gra
         line += "the module did not return from " + host::moduleCallName(running.call) + " for " +
                 std::to_string(static_cast<long>(running.seconds)) + " s";
     else
-        line += "did not end within " + std::to_string(grace.count()) + " ms";
+        line += "did not end within " + std::to_string(grace.count()) + " ms";  // the module has just returned
     line += "; ended by " + std::string(signalName(sig)) + "\n";
     writeError(line);
     host::cleanUpForAbnormalExit();
