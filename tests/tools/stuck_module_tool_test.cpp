@@ -45,7 +45,8 @@ struct Case {
     const char* output;
     int signal;  // 0: the module crashes
     int exitCode;
-    const char* line;  // what standard error says
+    const char* line;    // what standard error says
+    int goodFrames = 3;  // before the module breaks
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -58,7 +59,8 @@ protected:
 TEST_P(StuckModule, EndsWithTheCallNamedAndNothingLeftBehind) {
     const Case& c = GetParam();
     TempDir dir;
-    std::vector<std::string> argv = {"env", "GLINTARY_STOP_GRACE=0.2", "COPY_EFFECT_GOOD_FRAMES=3", GLINTARY_TOOL};
+    std::vector<std::string> argv = {"env", "GLINTARY_STOP_GRACE=0.2",
+                                     "COPY_EFFECT_GOOD_FRAMES=" + std::to_string(c.goodFrames), GLINTARY_TOOL};
     argv.insert(argv.end(), c.command.begin(), c.command.end());
     argv.insert(argv.end(), {"--plugin", c.module, "-o", dir.path(c.output)});
     int err[2];
@@ -70,7 +72,8 @@ TEST_P(StuckModule, EndsWithTheCallNamedAndNothingLeftBehind) {
     ASSERT_TRUE(tool.start(argv, wiring, &error)) << error;
     close(err[1]);
     std::string text;
-    const std::string word = c.signal ? "copy effect: hanging in frame 4" : "copy effect: crashing in frame 4";
+    const std::string word = std::string(c.signal ? "copy effect: hanging" : "copy effect: crashing") + " in frame " +
+                             std::to_string(c.goodFrames + 1);
     ASSERT_TRUE(readUntil(err[0], word, &text)) << text;
     if (c.signal) tool.signal(c.signal);
     EXPECT_TRUE(readUntil(err[0], "", &text)) << text;
@@ -84,6 +87,7 @@ TEST_P(StuckModule, EndsWithTheCallNamedAndNothingLeftBehind) {
 }
 
 const std::vector<std::string> kClip = {"render", "-q", "--frames", "20000", "--size", "64x36"};
+const std::vector<std::string> kStill = {"render", "--size", "64x36"};
 const std::vector<std::string> kSheet = {"gallery", "-q", "--vary", "Gain=0,0.25,0.5,0.75,1"};
 const char* const kHung = "the module did not return from process frame (17) for ";
 
@@ -92,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, StuckModule, ::testing::Values(
     Case{"RenderVideoSigterm",       HANGING_MODULE, kClip, "out.mp4", SIGTERM, 143, kHung},
     Case{"RenderSequenceSigint",     HANGING_MODULE, kClip, "f_%04d.png", SIGINT, 130, kHung},
     Case{"RenderVideoSighup",        HANGING_MODULE, kClip, "out.mp4", SIGHUP, 129, kHung},
+    Case{"RenderStillSigterm",       HANGING_MODULE, kStill, "out.png", SIGTERM, 143, kHung, 0},
     Case{"GallerySigterm",           HANGING_MODULE, kSheet, "sheet.png", SIGTERM, 143, kHung},
     Case{"GallerySigint",            HANGING_MODULE, kSheet, "sheet.png", SIGINT, 130, kHung},
     Case{"RenderVideoCrash",         CRASHING_IN_FRAME_MODULE, kClip, "out.mp4", 0, 1,
