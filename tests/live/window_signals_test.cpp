@@ -2,7 +2,7 @@
 // its module never returns from process frame (17) (after a grace period the test makes short,
 // with the call named), a crash in the module with the crash line; either way no module copy of
 // --watch is left. It goes on drawing frames (the layout file's counter advances) after its
-// recorder is killed, with its standard output a closed pipe, and with a pipe nobody reads.
+// recorder ends, with its standard output a closed pipe, and with a pipe nobody reads.
 #include "testbed/live_window.h"
 #include "tests/support/tool_process.h"
 
@@ -98,28 +98,40 @@ bool snapshot(live_test::LiveWindow& window, const std::string& dir, int number)
     return window.key("s") && window.eventually([&] { return std::filesystem::exists(path); }) && window.waitFrames(3);
 }
 
-TEST(LiveWindowSurvives, AKilledRecorder) {
-    TempDir out;
-    live_test::LiveWindow window({"--plugin", GLINTARY_MODULE}, out.dir());
-    ASSERT_TRUE(window.started()) << window.output();
-    ASSERT_TRUE(window.key("r"));
-    ASSERT_TRUE(window.waitForOutput("glintary-live: recording to ")) << window.output();
-    ASSERT_TRUE(window.eventually([&] { return window.frame().recorded > 0; }));
-    const std::vector<pid_t> recorders = tool_test::childrenNamed(theWindow(), "ffmpeg");
-    ASSERT_EQ(recorders.size(), 1u) << window.output();
-    ASSERT_EQ(kill(recorders[0], SIGKILL), 0);
-    ASSERT_TRUE(
-        window.waitForOutput("glintary-live: recording stopped: ffmpeg stopped taking frames (killed by signal 9"))
-        << window.output();
-    // An encoder killed before it could finish the file leaves one that does not play.
-    EXPECT_NE(window.output().find("glintary-live-0001.mp4 removed, as it does not play"), std::string::npos)
-        << window.output();
-    EXPECT_FALSE(std::filesystem::exists(out.path("glintary-live-0001.mp4")));
-    const long before = window.frame().number;
-    EXPECT_TRUE(window.waitFrames(5));
-    EXPECT_GT(window.frame().number, before);
-    EXPECT_EQ(window.frame().recorded, -1);
-    EXPECT_EQ(window.close(), 0);
+// A recorder that ends during a recording: SIGKILL leaves a file that does not play, which goes;
+// SIGINT (Ctrl+C in the terminal reaches ffmpeg too) lets ffmpeg finish a file that plays, which stays.
+TEST(LiveWindowSurvives, ARecorderThatEnds) {
+    struct Case {
+        const char* name;
+        int signal;
+        const char* ending;  // how "recording stopped: ...; FILE ..." ends
+        bool kept;
+    };
+    const Case cases[] = {{"killed", SIGKILL, " removed, as it does not play", false},
+                          {"interrupted", SIGINT, " kept, playable up to its last good frame", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir out;
+        live_test::LiveWindow window({"--plugin", GLINTARY_MODULE}, out.dir());
+        ASSERT_TRUE(window.started()) << window.output();
+        ASSERT_TRUE(window.key("r"));
+        ASSERT_TRUE(window.waitForOutput("glintary-live: recording to ")) << window.output();
+        ASSERT_TRUE(window.eventually([&] { return window.frame().recorded > 0; }));
+        const std::vector<pid_t> recorders = tool_test::childrenNamed(theWindow(), "ffmpeg");
+        ASSERT_EQ(recorders.size(), 1u) << window.output();
+        ASSERT_EQ(kill(recorders[0], c.signal), 0);
+        const std::string file = out.path("glintary-live-0001.mp4");
+        ASSERT_TRUE(window.waitForOutput("; " + file + c.ending)) << window.output();
+        EXPECT_NE(window.output().find("glintary-live: recording stopped: ffmpeg stopped taking frames"),
+                  std::string::npos)
+            << window.output();
+        EXPECT_EQ(std::filesystem::exists(file), c.kept);
+        const long before = window.frame().number;
+        EXPECT_TRUE(window.waitFrames(5));
+        EXPECT_GT(window.frame().number, before);
+        EXPECT_EQ(window.frame().recorded, -1);
+        EXPECT_EQ(window.close(), 0);
+    }
 }
 
 TEST(LiveWindowSurvives, AClosedStandardOutput) {
