@@ -37,6 +37,7 @@ namespace {
 // The faults a module can be built with, so that exactly one validator check fails. The
 // enumerators are spelled as the CMake FAULT argument and the module name (broken_<fault>).
 // Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
+// The last two are for the programs' ends rather than the validator (tests/tools/CMakeLists.txt).
 enum class Fault {
     none,
     texture_bound,            // a texture stays bound on unit 0 after every frame
