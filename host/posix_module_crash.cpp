@@ -2,6 +2,8 @@
 // module may crash by overflowing its stack); they use only async-signal-safe calls.
 #include "host/module_crash.h"
 
+#include "host/abnormal_exit.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ void onCrash(int number, siginfo_t*, void*) {
         const size_t length = moduleCrashLine(line, sizeof line, gProgram, s.cause, call);
         ssize_t ignored = write(STDERR_FILENO, line, length);
         (void)ignored;
+        cleanUpForAbnormalExit();  // partial outputs and module copies, which no destructor will remove now
         _exit(1);
     }
 }

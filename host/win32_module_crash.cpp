@@ -3,6 +3,8 @@
 // call; every other exception (C++ throws, debugger notices) goes on as before.
 #include "host/module_crash.h"
 
+#include "host/abnormal_exit.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -36,6 +38,7 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* exception) {
     const size_t length = moduleCrashLine(line, sizeof line, gProgram, cause, call);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+    cleanUpForAbnormalExit();  // partial outputs and module copies, which no destructor will remove now
     // Not ExitProcess: that would run the crashed module's detach code.
     TerminateProcess(GetCurrentProcess(), 1);
     return EXCEPTION_CONTINUE_SEARCH;

@@ -11,9 +11,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,7 @@ namespace {
 // The faults a module can be built with, so that exactly one validator check fails. The
 // enumerators are spelled as the CMake FAULT argument and the module name (broken_<fault>).
 // Adding one: an enumerator here, its `if constexpr` hook below, a line in the fixtures' CMake.
+// The last two are for the programs' ends rather than the validator (tests/tools/CMakeLists.txt).
 enum class Fault {
     none,
     texture_bound,            // a texture stays bound on unit 0 after every frame
@@ -57,7 +61,22 @@ enum class Fault {
     shared_state,             // keeps "Gain" in a module-wide variable: the last instance set wins
     unpremultiplied,          // divides colour by alpha to work in straight colour and never multiplies back
     relies_on_default_state,  // draws under the scissor, masks, tests and samplers the host left set
+    hangs_in_frame,           // never returns from process frame (17) once frames have been drawn (see below)
+    crashes_in_frame,         // writes through a null pointer in process frame (17), likewise
 };
+
+// hangs_in_frame and crashes_in_frame draw COPY_EFFECT_GOOD_FRAMES frames (from the environment;
+// 3 when unset), counted over all instances, then say so on standard error and break in the next.
+[[maybe_unused]] int goodFramesBeforeTheFault() {
+    const char* text = std::getenv("COPY_EFFECT_GOOD_FRAMES");
+    return text != nullptr && *text != '\0' ? std::atoi(text) : 3;
+}
+
+// A real write through a null pointer, not reported first by the undefined-behaviour sanitizer.
+[[maybe_unused]] __attribute__((no_sanitize("undefined"))) void crashNow() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
 #if defined(COPY_EFFECT_FAULT)
 constexpr Fault kFault = Fault::COPY_EFFECT_FAULT;
 #else
@@ -304,6 +323,16 @@ public:
     // The framework puts the GL state back after renderFrame, so the stray binding goes in after it.
     // Only fault modules override this: the benchmark's frames go straight to the framework.
     FFResult ProcessOpenGL(const FFGLFrame* frame) override {
+        if constexpr (kFault == Fault::hangs_in_frame || kFault == Fault::crashes_in_frame) {
+            static int framesDrawn = 0;  // over every instance: each cell of a gallery is a new one
+            if (framesDrawn++ == goodFramesBeforeTheFault()) {
+                std::fprintf(stderr, "copy effect: %s in frame %d\n",
+                             kFault == Fault::hangs_in_frame ? "hanging" : "crashing", framesDrawn);
+                std::fflush(stderr);
+                if (kFault == Fault::crashes_in_frame) crashNow();
+                for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+            }
+        }
         if (kFault == Fault::no_default_framebuffer && frame != nullptr && frame->HostFBO == 0) return FF_SUCCESS;
         if constexpr (kFault == Fault::relies_on_default_state) rememberHostState();
         const FFResult result = fx::FxPlugin::ProcessOpenGL(frame);

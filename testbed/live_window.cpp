@@ -21,11 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& stdoutPath) {
+pid_t spawn(const std::vector<std::string>& argv, const std::string& stdoutPath, int standardOutput) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const int fd = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 1);
+    dup2(standardOutput >= 0 ? standardOutput : fd, 1);
     dup2(fd, 2);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -110,7 +110,7 @@ tools::Picture crop(const tools::Picture& screen, const Rect& r) {
 }
 
 LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput,
-                       const std::vector<std::string>& program) {
+                       const std::vector<std::string>& program, int standardOutput) {
     // Xvfb picks a free display and writes its number to the pipe. -noreset: a server resets when
     // its last client leaves, and on a busy machine the window's connection can fall into that reset
     // after our own check of the display has closed.
@@ -146,7 +146,7 @@ LiveWindow::LiveWindow(const std::vector<std::string>& args, const std::string& 
     std::vector<std::string> argv = program;
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), {"--layout-file", layoutPath_, "--output-dir", outputDir});
-    program_ = spawn(argv, outputPath_);
+    program_ = spawn(argv, outputPath_, standardOutput);
     Rect ignored;
     started_ = waitForRect(waitForOutput ? "output" : "Fit", &ignored);
     // The pointer over the window gives it the keyboard (no window manager to focus it).

@@ -47,9 +47,11 @@ public:
     // Starts Xvfb and the window with `args` (plus --layout-file and --output-dir `outputDir`);
     // returns once the window has laid out its panel (and its output, when `waitForOutput`).
     // `program` is the command that runs the window: this build's glintary-live, or e.g. Wine and
-    // the Windows build's glintary-live.exe.
+    // the Windows build's glintary-live.exe. `standardOutput`, when >= 0, is the descriptor the
+    // program's standard output goes to (a pipe the test holds); otherwise it joins standard error
+    // in the output file (output()).
     LiveWindow(const std::vector<std::string>& args, const std::string& outputDir, bool waitForOutput = true,
-               const std::vector<std::string>& program = {GLINTARY_LIVE});
+               const std::vector<std::string>& program = {GLINTARY_LIVE}, int standardOutput = -1);
     ~LiveWindow();  // kills what is still running
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "common/command_line.h"
+#include "common/interrupt_watcher.h"
 #include "common/json_writer.h"
 #include "host/module_crash.h"
 #include "media/contact_sheet.h"
@@ -199,7 +200,7 @@ bool renderCells(const GalleryArguments& a, PluginSetup& setup, const std::vecto
     frame.height = a.height;
     frame.bpm = a.bpm;
     frame.hostTimeUnit = a.hostTimeUnit;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t i = 0; i < values.size() && !InterruptWatcher::interrupted(); ++i) {
         SheetCell cell;
         cell.label = values[i];
         if (!renderStill(*setup.session, setup.traits, pictures, frame, cellSettings[i], &cell.picture, error))
@@ -224,6 +225,8 @@ int runGallery(const std::vector<std::string>& args) {
     host::reportModuleCrashes("glintary gallery");
     std::string error;
     if (!checkPictureOutput(a.output, &error)) return failure(error);  // before anything is rendered
+    // Before the GL context, whose driver threads must inherit the blocked signals.
+    InterruptWatcher interrupts("glintary gallery");
     PluginSetup setup;
     if (const std::optional<int> code = setUpPlugin("gallery", a.plugin, a.preset, a.sets, a.hostGlew, &setup))
         return *code;
@@ -253,6 +256,10 @@ int runGallery(const std::vector<std::string>& args) {
     std::vector<SheetCell> cells;
     const bool rendered = renderCells(a, setup, pictures, values, cellSettings, &cells, &error);
     closePlugin("gallery", &setup);
+    if (const int sig = InterruptWatcher::received()) {
+        std::cerr << "glintary gallery: interrupted; '" << a.output << "' was not written\n";
+        return 128 + sig;
+    }
     if (!rendered) return failure(error);
 
     const int perRow = a.columns ? a.columns : std::min<int>(5, static_cast<int>(cells.size()));

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "common/command_line.h"
+#include "common/interrupt_watcher.h"
 #include "host/module_crash.h"
 #include "media/picture.h"
 #include "presets/preset.h"
@@ -54,6 +55,10 @@ int renderStillWith(const RenderRequest& r, PluginSetup& setup) {
     }
     clip.end();
     closePlugin("render", &setup);
+    if (const int sig = InterruptWatcher::received()) {
+        std::cerr << "glintary render: interrupted; '" << r.output << "' was not written\n";
+        return 128 + sig;
+    }
     if (!rendered) return failure("render", error);
     if (!writePicture(r.output, output, &error)) return failure("render", error);
     if (!r.savePreset.empty() && !savePreset(r.savePreset, setup.table, used, &error)) return failure("render", error);
@@ -68,6 +73,8 @@ int runRender(const std::vector<std::string>& args) {
     host::reportModuleCrashes("glintary render");
     std::string error;
     if (!request.savePreset.empty() && !checkPresetOutput(request.savePreset, &error)) return failure("render", error);
+    // Before the GL context, whose driver threads must inherit the blocked signals.
+    InterruptWatcher interrupts("glintary render");
     if (!isMotionRequest(request)) {
         if (!checkPictureOutput(request.output, &error)) return failure("render", error);
         PluginSetup setup;

@@ -1,11 +1,10 @@
-// POSIX only (signal masks, sigtimedwait): left out of builds for other systems.
+// POSIX: the signals are blocked everywhere and taken by sigtimedwait on the watcher's thread.
 #include "common/interrupt_watcher.h"
 
-#include <signal.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <ctime>
+
+#include "host/abnormal_exit.h"
+#include "host/module_crash.h"
 
 namespace tools {
 
@@ -18,12 +17,13 @@ sigset_t watchedSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
     return set;
 }
 
 }  // namespace
 
-InterruptWatcher::InterruptWatcher() {
+InterruptWatcher::InterruptWatcher(const char* program) : program_(program), grace_(stopGracePeriod()) {
     received_ = 0;
     const sigset_t set = watchedSignals();
     pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
@@ -38,25 +38,21 @@ InterruptWatcher::~InterruptWatcher() {
 
 int InterruptWatcher::received() { return received_.load(); }
 
-void InterruptWatcher::watch(pid_t pid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    children_.push_back(pid);
-}
-
-void InterruptWatcher::forget(pid_t pid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    children_.erase(std::remove(children_.begin(), children_.end(), pid), children_.end());
-}
-
 void InterruptWatcher::run() {
+    using Clock = std::chrono::steady_clock;
     const sigset_t set = watchedSignals();
     const timespec slice{0, 50 * 1000 * 1000};  // how soon the destructor's stop request is seen
+    Clock::time_point due;
     while (!stopping_) {
+        if (received_ != 0 && Clock::now() >= due && moduleCallIsRunning())
+            endStuckProgram(program_, received_, grace_);
         const int sig = sigtimedwait(&set, nullptr, &slice);
         if (sig <= 0) continue;  // timeout or EINTR
-        if (received_ == 0) received_ = sig;
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (pid_t child : children_) kill(child, SIGKILL);
+        if (received_ == 0) {
+            due = Clock::now() + grace_;
+            received_ = sig;
+        }
+        host::killChildrenForInterrupt();
     }
 }
 

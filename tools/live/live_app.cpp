@@ -198,7 +198,7 @@ void LiveApp::reportSummary(double seconds) const {
                   windowFrames_ / seconds, pluginFrames_ / seconds,
                   pluginFrames_ ? pluginWallSum_ / pluginFrames_ : 0.0,
                   pluginGpuCount_ ? pluginGpuSum_ / pluginGpuCount_ : 0.0);
-    std::cout << "glintary-live: " << summary << std::endl;
+    console_.add(std::string("glintary-live: ") + summary);
 }
 
 void LiveApp::closeWindow() {

@@ -21,8 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "console_lines.h"
 #include "control_mapping.h"
 #include "glfw_context.h"
+#include "host/abnormal_exit.h"
 #include "host/gl_api.h"
 #include "host/gl_objects.h"
 #include "host/host_timing.h"
@@ -124,6 +126,10 @@ private:
     void snapshot();
     void toggleRecording();
     void recordFrame();
+    // The recorder has ended (`ok` false: it failed, *error says how): the registrations for an
+    // abnormal exit taken out, the file kept when it plays and removed when it does not, and the
+    // status line, beginning with `failed` when not ok.
+    void settleRecording(bool ok, const std::string& failed, const std::string& error);
     long recordingFrames() const;  // frames in the recording under way; -1 when not recording
     // The output window on a monitor (live_output.cpp).
     void startOutput();          // on --output-monitor's monitor, if given
@@ -219,6 +225,7 @@ private:
     bool fullscreen_ = false;
     int windowedPos_[2] = {0, 0}, windowedSize_[2] = {0, 0};
     std::string status_;
+    mutable ConsoleLines console_;  // standard output, which never holds up a frame
     bool statusError_ = false;
     bool panelShown_ = true;  // Tab hides and shows it
     // The log pane: status lines and the module's log lines as they came.
@@ -278,6 +285,9 @@ private:
     std::vector<uint32_t> fftBins_;  // this frame's FFT buffers' element counts, and their spectra
     std::vector<std::vector<float>> spectra_;
     std::unique_ptr<tools::VideoEncoder> recorder_;
+    // While recording: the encoder killed and the unfinished file removed on a crash or a hung module.
+    std::unique_ptr<host::KilledOnAbnormalExit> recorderOnAbnormalExit_;
+    std::unique_ptr<host::RemovedOnAbnormalExit> recordingOnAbnormalExit_;
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordStart_;
     long recordedFrames_ = 0;

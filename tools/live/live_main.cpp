@@ -3,15 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/interrupt_watcher.h"
 #include "glintary_version.h"
 #include "host/module_crash.h"
-#ifdef GLINTARY_TOOL_VIDEO
-#include "common/interrupt_watcher.h"
-#endif
 #include "live_app.h"
 #include "parent_console.h"
 
@@ -83,14 +82,16 @@ int main(int argc, char** argv) {
     if (!size.empty() && !tools::parseSize(size, &options.width, &options.height))
         return tools::usageError("live", "--size takes WxH, e.g. 640x360; got '" + size + "'");
     host::reportModuleCrashes("glintary live");
-#ifdef GLINTARY_TOOL_VIDEO
-    // Ctrl-C and SIGTERM end the window like closing it, so its module copies are removed. Made
-    // before the window's GL context, whose driver threads must inherit the blocked signals.
-    tools::InterruptWatcher interrupts;
+#ifndef _WIN32
+    // A recorder that ends, or a standard output whose reader went away, is an error on a write
+    // (EPIPE), which the window reports and survives, instead of a death without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    // Ctrl-C, SIGTERM and SIGHUP (Windows: Ctrl+C and the console closed) end the window like
+    // closing it, so its module copies are removed. Made before the window's GL context, whose
+    // driver threads must inherit the blocked signals.
+    tools::InterruptWatcher interrupts("glintary live");
     options.stopRequested = &tools::InterruptWatcher::interrupted;
     const int code = live::runLive(options);
     return tools::InterruptWatcher::received() != 0 ? 128 + tools::InterruptWatcher::received() : code;
-#else
-    return live::runLive(options);
-#endif
 }

@@ -48,12 +48,10 @@ void LiveApp::toggleRecording() {
 #ifdef GLINTARY_TOOL_VIDEO
     std::string error;
     if (recorder_) {
+        // Taken out before finish() reaps the encoder, whose process id may then be reused.
+        recorderOnAbnormalExit_.reset();
         const bool ok = recorder_->finish(&error);
-        recorder_.reset();
-        // The frame count lets a reader check the file's length against what was recorded.
-        setStatus(ok ? "recording saved: " + recordingPath_ + " (" + std::to_string(recordedFrames_) + " frames)"
-                     : "recording failed: " + error,
-                  !ok);
+        settleRecording(ok, "recording failed: ", error);
         return;
     }
     recordingPath_ = freshName(options_.outputDir, "glintary-live-", ".mp4");
@@ -66,6 +64,8 @@ void LiveApp::toggleRecording() {
         setStatus("cannot record: " + error, true);
         return;
     }
+    recorderOnAbnormalExit_ = std::make_unique<host::KilledOnAbnormalExit>(recorder_->process().pid(), false);
+    recordingOnAbnormalExit_ = std::make_unique<host::RemovedOnAbnormalExit>(recordingPath_);
     recordStart_ = std::chrono::steady_clock::now();
     recordedFrames_ = 0;
     setStatus("recording to " + recordingPath_ + " (R stops)", false);
@@ -95,10 +95,36 @@ void LiveApp::recordFrame() {
     std::string error;
     for (; recordedFrames_ < due; ++recordedFrames_)
         if (!recorder_->write(picture, &error)) {
-            recorder_.reset();
-            setStatus("recording stopped: " + error, true);
+            // The encoder ended: a full disk, a failing encoder, a killed ffmpeg, or a Ctrl+C in the
+            // terminal, which reaches ffmpeg too and lets it finish the file. The window goes on.
+            settleRecording(false, "recording stopped: ", error);
             return;
         }
+#endif
+}
+
+void LiveApp::settleRecording(bool ok, const std::string& failed, const std::string& error) {
+#ifdef GLINTARY_TOOL_VIDEO
+    recorderOnAbnormalExit_.reset();
+    recorder_.reset();
+    recordingOnAbnormalExit_.reset();
+    // The frame count lets a reader check the file's length against what was recorded.
+    if (ok) {
+        setStatus("recording saved: " + recordingPath_ + " (" + std::to_string(recordedFrames_) + " frames)", false);
+        return;
+    }
+    // What an encoder that ended early left: kept when it plays up to its last good frame, else
+    // removed, as a file that does not play is of no use.
+    tools::VideoInfo info;
+    std::string unreadable;
+    const bool plays = tools::probeVideo(recordingPath_, tools::FrameRate{25, 1}, &info, &unreadable);
+    std::error_code ignored;
+    if (!plays) std::filesystem::remove(recordingPath_, ignored);
+    setStatus(failed + error + "; " + recordingPath_ +
+                  (plays ? " kept, playable up to its last good frame" : " removed, as it does not play"),
+              true);
+#else
+    (void)ok, (void)failed, (void)error;
 #endif
 }
 

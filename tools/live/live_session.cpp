@@ -48,7 +48,7 @@ void LiveApp::setStatus(const std::string& line, bool error) {
     status_ = tools::cutLine(line);  // a line naming a 10 MB key stays a line
     statusError_ = error;
     addToLog(status_);
-    std::cout << "glintary-live: " << status_ << std::endl;  // also on standard output, for logs and tests
+    console_.add("glintary-live: " + status_);  // also on standard output, for logs and tests
 }
 
 bool LiveApp::loadModule(const std::string& path, bool keepValues) {

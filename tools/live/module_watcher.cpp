@@ -30,7 +30,11 @@ long copyOwner(const std::string& name) {
 
 ModuleWatcher::ModuleWatcher(std::string path) : path_(std::move(path)) {
     loaded_ = seen_ = stamp();
-    removeCopiesOfEndedRuns(copyDirectory());
+    const std::string directory = copyDirectory();
+    removeCopiesOfEndedRuns(directory);
+    if (!directory.empty())
+        copiesOnAbnormalExit_ = std::make_unique<host::RemovedOnAbnormalExit>(
+            directory, kCopyPrefix + std::to_string(host::currentProcessId()) + "-", false);
 }
 
 std::string ModuleWatcher::copyDirectory() {

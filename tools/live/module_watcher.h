@@ -7,8 +7,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/abnormal_exit.h"
 
 namespace live {
 
@@ -42,6 +45,8 @@ private:
     std::chrono::steady_clock::time_point seenAt_;
     std::chrono::steady_clock::time_point lastPoll_;
     std::vector<std::string> copies_;
+    // This run's copies, removed also when it crashes or a hung module makes it end on a signal.
+    std::unique_ptr<host::RemovedOnAbnormalExit> copiesOnAbnormalExit_;
 };
 
 }  // namespace live

@@ -19,6 +19,7 @@
 #include "common/interrupt_watcher.h"
 #include "common/progress_bar.h"
 #include "common/replace_file.h"
+#include "host/abnormal_exit.h"
 #include "media/ffmpeg_video.h"
 #include "media/picture.h"
 #include "presets/preset.h"
@@ -49,27 +50,21 @@ private:
     void (*previous_)(int) = SIG_DFL;
 };
 
-// A child registered with the watcher while it may still need killing on a signal.
+// A child that is killed on a signal (and reaped on an abnormal exit) while it is registered.
 class WatchedChild {
 public:
-    WatchedChild(InterruptWatcher& watcher, host::ChildProcess& child) : watcher_(watcher), child_(child) {
-        watcher_.watch(child_.pid());
-    }
-    // Forgotten first, then killed and reaped, so the watcher never holds a reaped process id.
+    explicit WatchedChild(host::ChildProcess& child) : child_(child), registration_(child.pid(), true) {}
+    // Forgotten first, then killed and reaped, so the registration never holds a reaped process id.
     ~WatchedChild() { stop(); }
-    void forget() {
-        if (watched_) watcher_.forget(child_.pid());
-        watched_ = false;
-    }
+    void forget() { registration_.release(); }
     void stop() {
         forget();
         child_.kill();
     }
 
 private:
-    InterruptWatcher& watcher_;
     host::ChildProcess& child_;
-    bool watched_ = true;
+    host::KilledOnAbnormalExit registration_;
 };
 
 // The output under a temporary name beside it until commit(); removed unless committed.
@@ -112,6 +107,7 @@ public:
                 return false;
             }
             target_ = temporary_ + "/" + name;
+            registration_ = std::make_unique<host::RemovedOnAbnormalExit>(temporary_, "", true);
             return true;
         }
         const std::string ext = extensionOf(name);
@@ -125,6 +121,7 @@ public:
         }
         close(fd);
         target_ = temporary_;
+        registration_ = std::make_unique<host::RemovedOnAbnormalExit>(temporary_);
         return true;
     }
 
@@ -142,6 +139,7 @@ public:
                 return false;
             }
             committed_ = true;
+            registration_.reset();
             return true;
         }
         // The frames reach the disk before any takes its place: a full disk shows here, with the
@@ -161,6 +159,7 @@ public:
         }
         rmdir(temporary_.c_str());
         committed_ = true;
+        registration_.reset();
         return true;
     }
 
@@ -173,6 +172,7 @@ public:
             unlink(temporary_.c_str());
         }
         temporary_.clear();
+        registration_.reset();
     }
 
 private:
@@ -190,6 +190,7 @@ private:
 
     std::string shown_;  // the output as the user named it
     std::string path_, dir_, temporary_, target_;
+    std::unique_ptr<host::RemovedOnAbnormalExit> registration_;  // while the temporary file exists
     bool sequence_;
     bool committed_ = false;
 };
@@ -341,13 +342,13 @@ ClipInput clipInputOf(const ClipStreams& streams, const ClipSource& source) {
 }
 
 // Starts a decoder for every moving input, each watched for Ctrl-C. False and *error on failure.
-bool startDecoders(const ClipPlan& plan, InterruptWatcher& watcher, ClipStreams& streams, std::string* error) {
+bool startDecoders(const ClipPlan& plan, ClipStreams& streams, std::string* error) {
     for (const std::unique_ptr<ClipStream>& s : streams) {
         if (!s->moving) continue;
         DecodeRequest request = plan.decode;
         request.path = s->path;
         if (!s->decoder.start(request, s->info.width, s->info.height, error)) return false;
-        s->watched = std::make_unique<WatchedChild>(watcher, s->decoder.process());
+        s->watched = std::make_unique<WatchedChild>(s->decoder.process());
     }
     return true;
 }
@@ -447,8 +448,7 @@ int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, Pl
     ClipSource source;
     if (!planClipSource(r, &source, &error)) return usageError(error);
 
-    IgnoreSigpipe sigpipe;
-    InterruptWatcher watcher;  // before the decoders start, so that Ctrl-C ends them
+    IgnoreSigpipe sigpipe;  // the command's InterruptWatcher is already there, so Ctrl-C ends the children
 
     // The inputs, and the plan that follows from them.
     ClipStreams streams;
@@ -461,10 +461,10 @@ int renderClipWith(const RenderRequest& r, const VideoRenderOptions& options, Pl
     PartialOutput output(r.output, plan.format.sequence);
     if (!output.prepare(&error)) return failure(error);
     VideoEncoder encoder;
-    if (!startDecoders(plan, watcher, streams, &error) ||
+    if (!startDecoders(plan, streams, &error) ||
         !encoder.start(output.target(), plan.format, plan.width, plan.height, plan.rate, &error))
         return failure(error);
-    WatchedChild watchedEncoder(watcher, encoder.process());
+    WatchedChild watchedEncoder(encoder.process());
 
     ClipRenderer clip(*setup.session, setup.traits);
     std::vector<PictureSize> sizes;
