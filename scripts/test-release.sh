@@ -85,6 +85,7 @@ for recipe in CMakeLists.txt scripts/build-windows.sh cmake/GlintaryDeps.cmake p
 done
 # Every source package the Windows build compiled is there whole: dpkg-source unpacks it, checking
 # each file's checksum against the .dsc.
+mkdir "$work/sources"
 for package in "$windows_build"/debian-sources/*/package; do
   dsc=$(basename "$(ls "$package"/*.dsc)")
   [ -f "$dist/$dsc" ] || { echo "the release lacks $dsc, which the Windows build compiled" >&2; exit 1; }
