@@ -1,5 +1,5 @@
 // The real transform behind the FFT buffers' spectrum, at the sizes the feed hands it: 2N samples
-// for N bins, N from 64 to 4096 (hosts' FFT buffers hold a few hundred bins). kissfft
+// for a buffer of N bins, N from 64 to 4096 (the audio tests' buffers hold 64 to 512). kissfft
 // (BSD-3-clause) is what the tools link; FFTW (GPL-2+) is timed beside it when its development
 // package is installed, so the choice between the two can be made again on any machine.
 // Spectrum/N times the whole AudioSpectrum::compute (window, transform, magnitudes).
