@@ -13,6 +13,23 @@ if(TARGET glintary-live)
 endif()
 set(papers ${PROJECT_SOURCE_DIR}/packaging)
 
+# What the papers test (tests/papers/check_papers.py) reads to find every component of a shipped
+# binary: papers/shipped.tsv lists each binary with its linker map, which names the static archives
+# and start-up objects the linker took in (the toolchain's runtime among them); the rest comes from
+# the binary's imports and from ninja's record of what was compiled into it.
+set(shipped_binaries ${shipped_programs} glintary_module)
+if(TARGET lo_shared)
+  list(APPEND shipped_binaries lo_shared)
+endif()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/papers)
+set(shipped_manifest "")
+foreach(binary ${shipped_binaries})
+  set(map ${CMAKE_BINARY_DIR}/papers/${binary}.map)
+  target_link_options(${binary} PRIVATE "LINKER:-Map=${map}")
+  string(APPEND shipped_manifest "$<TARGET_FILE:${binary}>\t${map}\n")
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/papers/shipped.tsv CONTENT "${shipped_manifest}")
+
 install(TARGETS ${shipped_programs} RUNTIME DESTINATION . COMPONENT archive)
 install(TARGETS glintary_module LIBRARY DESTINATION . COMPONENT archive)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION presets COMPONENT archive FILES_MATCHING PATTERN "*.json")

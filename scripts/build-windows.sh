@@ -3,7 +3,8 @@
 # end-to-end tests and the live window (bin/glintary-live.exe) with Debian's mingw-w64 toolchain,
 # installing what is missing first. GLEW, GLFW, Dear ImGui, RtMidi and liblo are compiled from
 # Debian's source packages (apt-get source glew glfw3 imgui rtmidi liblo), downloaded once into a
-# cache shared by build trees.
+# cache shared by build trees; each build tree keeps the files of the ones it was built from in
+# debian-sources/<package>/package/ (published with the release).
 # GLINTARY_DEBIAN_SOURCE_CACHE   where the downloaded source packages are kept
 #                                (default: <repository>/.cache/debian-sources)
 # Usage: scripts/build-windows.sh [build-dir] [cmake options...]     (build-dir defaults to build-win)
@@ -55,11 +56,12 @@ cached_dsc() { find "$cache" -maxdepth 1 -name "$1_*.dsc" 2>/dev/null | sort -V 
 
 # debian_source <package> <file it holds>: prints the folder of the package's sources unpacked
 # under the build tree (the one holding <file>), downloading the package into the cache first when
-# it is not there yet.
+# it is not there yet. Beside it, package/ keeps the source package's files (the .dsc and the
+# files it lists) that the build was made from: scripts/release.sh publishes them with the release.
 debian_source() {
   local package=$1 marker=$2
-  local parent="$dir/debian-sources/$package" dsc download
-  if [ -e "$parent/source/$marker" ]; then
+  local parent="$dir/debian-sources/$package" dsc download file
+  if [ -e "$parent/source/$marker" ] && [ -d "$parent/package" ]; then
     echo "$parent/source"
     return
   fi
@@ -90,6 +92,11 @@ debian_source() {
     echo "Debian's $package sources hold no $marker" >&2
     exit 1
   fi
+  mkdir "$parent/package"
+  cp "$dsc" "$parent/package/"
+  for file in $(sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]\{32\} [0-9]* //p' "$dsc"); do
+    cp "$(dirname "$dsc")/$file" "$parent/package/"
+  done
   echo "$parent/source"
 }
 

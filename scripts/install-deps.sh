@@ -8,7 +8,7 @@ packages=(
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libstb-dev libpng-dev
   libcli11-dev nlohmann-json3-dev clang-format
-  ffmpeg libfftw3-dev
+  ffmpeg libkissfft-dev
   libglfw3-dev libimgui-dev libx11-dev xvfb xdotool imagemagick x11-xserver-utils
   librtmidi-dev liblo-dev jackd2
   "$@"

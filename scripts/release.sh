@@ -7,6 +7,10 @@
 #   glintary-<version>-linux-x86_64.tar.gz      the same for Linux
 #   glintary_<version>_amd64.deb                the Debian package (layout: cmake/GlintaryInstall.cmake)
 #   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries
+#   glintary-<version>-source.tar.gz            Glintary's source at the commit (git archive)
+#   <package>_<version>.dsc, .orig.tar.*,       Debian's source packages of the libraries compiled
+#     .debian.tar.*                             into the Windows binaries, as the Windows build
+#                                               kept them (scripts/build-windows.sh)
 #   SHA256SUMS                                  of every other file in dist/
 # The version is the CMake project's. Every timestamp is the commit's date (SOURCE_DATE_EPOCH when
 # set), so two builds of one commit give the same bytes (scripts/test-release.sh checks that).
@@ -176,6 +180,19 @@ EOF
 fix_metadata "$deb"
 # dpkg-deb takes the archive members' times from SOURCE_DATE_EPOCH.
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/glintary_${version}_amd64.deb" >/dev/null
+
+echo "== Sources"
+# Glintary's own, with the recipe of the Windows build (scripts/build-windows.sh and
+# cmake/GlintaryDeps.cmake) in it; git archive takes the files' times from the commit.
+git -C "$root" archive --format=tar --prefix="glintary-$version/" HEAD |
+  gzip -n -9 >"$dist/glintary-$version-source.tar.gz"
+# Debian's source packages the Windows binaries were compiled from, unchanged (liblo's LGPL asks
+# for its source beside the DLL; the others are published the same way).
+packages=$(find "$windows_build/debian-sources" -mindepth 2 -maxdepth 2 -name package -type d | sort)
+[ -n "$packages" ] || { echo "$windows_build/debian-sources holds no source package" >&2; exit 1; }
+for package in $packages; do
+  cp "$package"/* "$dist"/
+done
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort | xargs sha256sum >SHA256SUMS)
 chmod 0644 "$dist"/*  # published files, readable whatever the umask

@@ -4,7 +4,10 @@
 #  2. makes a second release from a clean clone of the committed sources in another folder, with
 #     another umask and time zone, building only the shipped targets, and requires every file in
 #     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs);
-#  3. checks the Windows binaries' version resources and imports, that liblo's DLL, when the
+#  3. runs the papers test on both builds (tests/papers/check_papers.py: COPYRIGHT names every
+#     component of every shipped binary with its licence), checks that the source archive holds
+#     the recipe and that each Debian source package the Windows build compiled is in the release
+#     whole; checks the Windows binaries' version resources and imports, that liblo's DLL, when the
 #     Windows build made it, is in the zip with its licence, and the package with lintian (errors
 #     and any hardening-* tag fail);
 #  4. unpacks each archive into an empty folder and runs the packaged tool's `info` and
@@ -70,6 +73,26 @@ echo "identical: $(cd "$work/first" && ls | tr '\n' ' ')"
 
 version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist=$work/first
+
+echo "== The papers: COPYRIGHT names every component of every shipped binary"
+python3 tests/papers/check_papers.py packaging/copyright "$linux_build" "$windows_build"
+
+echo "== The sources beside the release"
+tar -tzf "$dist/glintary-$version-source.tar.gz" >"$work/source-files.txt"
+for recipe in CMakeLists.txt scripts/build-windows.sh cmake/GlintaryDeps.cmake packaging/copyright; do
+  grep -qx "glintary-$version/$recipe" "$work/source-files.txt" ||
+    { echo "glintary-$version-source.tar.gz lacks $recipe" >&2; exit 1; }
+done
+# Every source package the Windows build compiled is there whole: dpkg-source unpacks it, checking
+# each file's checksum against the .dsc.
+mkdir "$work/sources"
+for package in "$windows_build"/debian-sources/*/package; do
+  dsc=$(basename "$(ls "$package"/*.dsc)")
+  [ -f "$dist/$dsc" ] || { echo "the release lacks $dsc, which the Windows build compiled" >&2; exit 1; }
+  dpkg-source -x "$dist/$dsc" "$work/sources/${dsc%.dsc}" >"$work/dpkg-source.log" 2>&1 ||
+    { cat "$work/dpkg-source.log" >&2; echo "$dsc does not unpack" >&2; exit 1; }
+  echo "$dsc: unpacks"
+done
 
 echo "== The Debian package under lintian"
 # Info tags shown too: some of the hardening tags are only that.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace tools {
 
@@ -15,23 +16,20 @@ AudioSpectrum::AudioSpectrum(int bins) : bins_(std::max(bins, 1)) {
         sum += window_[i];
     }
     scale_ = static_cast<float>(2.0 / sum);
-    in_ = fftwf_alloc_real(n);
-    out_ = fftwf_alloc_complex(n / 2 + 1);
-    plan_ = fftwf_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE);
+    in_.resize(n);
+    out_.resize(n / 2 + 1);
+    plan_ = kiss_fftr_alloc(n, 0, nullptr, nullptr);  // n = 2N is even, as the real transform needs
+    if (!plan_) throw std::bad_alloc();
 }
 
-AudioSpectrum::~AudioSpectrum() {
-    fftwf_destroy_plan(plan_);
-    fftwf_free(in_);
-    fftwf_free(out_);
-}
+AudioSpectrum::~AudioSpectrum() { kiss_fftr_free(plan_); }
 
 void AudioSpectrum::compute(const float* samples, float* magnitudes) {
     const int n = windowSamples();
     for (int i = 0; i < n; ++i) in_[i] = std::isfinite(samples[i]) ? samples[i] * window_[i] : 0.0f;
-    fftwf_execute(plan_);
+    kiss_fftr(plan_, in_.data(), out_.data());
     for (int k = 0; k < bins_; ++k) {
-        const float magnitude = std::hypot(out_[k][0], out_[k][1]) * scale_;
+        const float magnitude = std::hypot(out_[k].r, out_[k].i) * scale_;
         magnitudes[k] = std::clamp(magnitude, 0.0f, 1.0f);
     }
 }

@@ -4,7 +4,7 @@
 // full-scale sine at the bin's frequency gives 1; values are clamped to 0..1.
 #pragma once
 
-#include <fftw3.h>
+#include <kiss_fftr.h>
 
 #include <vector>
 
@@ -26,11 +26,11 @@ public:
 
 private:
     int bins_;
-    std::vector<float> window_;  // the Hann weights
-    float scale_;                // 2 / sum of the weights: a full-scale sine's bin becomes 1
-    float* in_ = nullptr;        // fftwf_malloc'd, for the aligned plan
-    fftwf_complex* out_ = nullptr;
-    fftwf_plan plan_ = nullptr;
+    std::vector<float> window_;      // the Hann weights
+    float scale_;                    // 2 / sum of the weights: a full-scale sine's bin becomes 1
+    std::vector<float> in_;          // the weighted samples
+    std::vector<kiss_fft_cpx> out_;  // bins 0..N of the real transform
+    kiss_fftr_cfg plan_ = nullptr;   // kissfft's twiddles for 2N samples, freed with kiss_fftr_free
 };
 
 }  // namespace tools
