@@ -136,11 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Writers, FullDisk, testing::ValuesIn(writers()), writer
 // A thumbnail of 2x2 pixels is smaller than the limit; the other writers all pass it.
 INSTANTIATE_TEST_SUITE_P(Writers, FileSizeLimit, testing::ValuesIn([] {
                              std::vector<Writer> all = writers();
-                             all.erase(std::remove_if(all.begin(), all.end(),
-                                                      [](const Writer& w) {
-                                                          return std::string(w.name) == "Thumbnail";
-                                                      }),
-                                       all.end());
+                             all.erase(
+                                 std::remove_if(all.begin(), all.end(),
+                                                [](const Writer& w) { return std::string(w.name) == "Thumbnail"; }),
+                                 all.end());
                              return all;
                          }()),
                          writerName);

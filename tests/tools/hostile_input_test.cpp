@@ -47,7 +47,8 @@ void makeHostileFiles(const tool_test::TempDir& dir, const std::string& command)
         for (int i = 0; i < 160000; ++i) many += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 1";
         writeText(dir.path("many.json"), many + "}}");
     }
-    if (named("bigkey.json")) writeText(dir.path("bigkey.json"), preset + "{\"" + std::string(10 << 20, 'k') + "\": 1}}");
+    if (named("bigkey.json"))
+        writeText(dir.path("bigkey.json"), preset + "{\"" + std::string(10 << 20, 'k') + "\": 1}}");
     if (named("twice.json")) writeText(dir.path("twice.json"), preset + "{\"Gap\": 0.1, \"Gap\": 0.2}}");
     if (named("huge.json")) {
         std::ofstream huge(dir.path("huge.json"), std::ios::binary);
@@ -118,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileInput, testing::ValuesIn(hostileCases()),
 TEST(HostileOutput, ALinkIsFollowedAndStays) {
     tool_test::TempDir dir;
     ASSERT_EQ(symlink("target.png", dir.path("link.png").c_str()), 0);
-    const tool_test::RunResult r = run(shellQuote(GLINTARY_TOOL) + " render -o " + shellQuote(dir.path("link.png")) +
-                                       " --size 16x16");
+    const tool_test::RunResult r =
+        run(shellQuote(GLINTARY_TOOL) + " render -o " + shellQuote(dir.path("link.png")) + " --size 16x16");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     struct stat st {};
     ASSERT_EQ(lstat(dir.path("link.png").c_str(), &st), 0);
