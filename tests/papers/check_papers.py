@@ -99,12 +99,38 @@ class Tree:
             return "glintary"
         return None
 
+    def edge_inputs(self, target):
+        """The explicit and implicit inputs of the edge that builds `target`: what it is made of.
+        Order-only inputs are left out: they are built first (the tool that renders the plugin's
+        thumbnail, say) but are no part of the target."""
+        inputs, reading = [], False
+        for line in run("ninja", "-C", self.build, "-t", "query", target).splitlines():
+            stripped = line.strip()
+            if stripped.startswith("input:"):
+                reading = True
+            elif stripped.startswith("outputs:"):
+                break
+            elif reading and not stripped.startswith("||"):
+                inputs.append(stripped.lstrip("| ").strip())
+        return inputs
+
     def compiled_files(self, binary):
-        """Every source and header compiled into the binary (ninja's graph and header deps)."""
-        target = os.path.relpath(binary, self.build)
-        inputs = run("ninja", "-C", self.build, "-t", "inputs", target).split()
-        objects = [i for i in inputs if i.endswith((".o", ".obj"))]
-        files = [i for i in inputs if not i.endswith((".o", ".obj", ".a", ".so", ".dll", ".def", ".res"))]
+        """Every source and header compiled into the binary: the objects its link takes, those of
+        the static libraries of this build it links, and the header deps of each object."""
+        objects, files, seen = [], [], set()
+        pending = [os.path.relpath(binary, self.build)]
+        while pending:
+            target = pending.pop()
+            for item in self.edge_inputs(target):
+                if item in seen:
+                    continue
+                seen.add(item)
+                if item.endswith((".o", ".obj")):
+                    objects.append(item)
+                elif item.endswith(".a") and not os.path.isabs(item):
+                    pending.append(item)  # a library of this build: its own objects
+                elif not item.endswith((".a", ".so", ".dll", ".def", ".res")):
+                    files.append(item)
         for chunk in range(0, len(objects), 200):
             deps = run("ninja", "-C", self.build, "-t", "deps", *objects[chunk:chunk + 200])
             files += [line.strip() for line in deps.splitlines() if line.startswith("    ")]
