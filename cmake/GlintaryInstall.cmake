@@ -5,7 +5,7 @@
 #   component "deb":     the Debian package's tree under /usr: programs in bin/, the plugin in
 #                        lib/glintary/ (where the tools also look for it, see
 #                        tools/presets/parameter_table.h), presets in share/glintary/presets/, man pages,
-#                        copyright and changelog.
+#                        copyright and NEWS.md.
 # Only the shipped targets are installed; the tests and benchmarks have no install rules.
 set(shipped_programs glintary)
 if(TARGET glintary-live)
@@ -16,7 +16,7 @@ set(papers ${PROJECT_SOURCE_DIR}/packaging)
 install(TARGETS ${shipped_programs} RUNTIME DESTINATION . COMPONENT archive)
 install(TARGETS glintary_module LIBRARY DESTINATION . COMPONENT archive)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION presets COMPONENT archive FILES_MATCHING PATTERN "*.json")
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT archive)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)
 install(FILES ${papers}/copyright DESTINATION . RENAME COPYRIGHT COMPONENT archive)
 # The users' README of the archive, with the version filled in.
 if(WIN32)
@@ -43,5 +43,6 @@ install(TARGETS glintary_module LIBRARY DESTINATION lib/glintary COMPONENT deb)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION share/glintary/presets COMPONENT deb
         FILES_MATCHING PATTERN "*.json")
 install(FILES ${papers}/glintary.1 ${papers}/glintary-live.1 DESTINATION share/man/man1 COMPONENT deb)
-install(FILES ${papers}/copyright ${papers}/changelog DESTINATION share/doc/glintary COMPONENT deb)
+# The changelog is made from NEWS.md by scripts/release.sh (scripts/make-changelog.sh).
+install(FILES ${papers}/copyright ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION share/doc/glintary COMPONENT deb)
 install(FILES ${papers}/lintian-overrides DESTINATION share/lintian/overrides RENAME glintary COMPONENT deb)

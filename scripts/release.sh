@@ -8,12 +8,16 @@
 #   glintary_<version>_amd64.deb                the Debian package (layout: cmake/GlintaryInstall.cmake)
 #   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries
 #   SHA256SUMS                                  of every other file in dist/
+# Every archive also carries NEWS.md, from which the package's changelog is made.
 # The version is the CMake project's. Every timestamp is the commit's date (SOURCE_DATE_EPOCH when
 # set), so two builds of one commit give the same bytes (scripts/test-release.sh checks that).
 # Usage: scripts/release.sh [--linux-build DIR] [--windows-build DIR] [--dist DIR]
 #   --linux-build / --windows-build   package these build trees (e.g. the test builds `build` and
 #                                     `build-win`) instead of building the shipped targets in
 #                                     build-release and build-release-win
+# Settings (environment):
+#   GLINTARY_MAINTAINER   the package's Maintainer and changelog signature, "Name <address>"
+#   GLINTARY_HOMEPAGE     the package's Homepage
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=
@@ -30,6 +34,9 @@ done
 
 version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
+maintainer=${GLINTARY_MAINTAINER:-Ovrin Glintary team <glintary@ovrin-video.org>}
+homepage=${GLINTARY_HOMEPAGE:-https://ovrin-video.org/glintary}
+
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 # zip stores local time: one zone for everyone. Sorting and messages in one locale.
 export TZ=UTC LC_ALL=C
@@ -137,6 +144,7 @@ cmake --install "$linux_build" --component deb --prefix "$deb/usr" >/dev/null
 # The same binaries as in the tar.gz: their debug files are that archive's.
 # shellcheck disable=SC2046
 split_debug "" "$stage/deb-debug" $(binaries_in "$deb/usr")
+"$root/scripts/make-changelog.sh" "$root/NEWS.md" "$maintainer" >"$deb/usr/share/doc/glintary/changelog"
 gzip -n -9 "$deb"/usr/share/man/man1/*.1 "$deb/usr/share/doc/glintary/changelog"
 # Dependencies from the shared libraries the binaries link (dpkg-shlibdeps reads the package's
 # name from a debian/control of its own).
@@ -154,7 +162,8 @@ cat >"$deb/DEBIAN/control" <<EOF
 Package: glintary
 Version: $version
 Architecture: amd64
-Maintainer: Ovrin <glintary@ovrin.example>
+Maintainer: $maintainer
+Homepage: $homepage
 Installed-Size: $installed_size
 Depends: $depends
 Recommends: ffmpeg
