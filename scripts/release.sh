@@ -9,8 +9,11 @@
 #   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries
 #   SHA256SUMS                                  of every other file in dist/
 # Every archive also carries NEWS.md, from which the package's changelog is made.
-# The version is the CMake project's. Every timestamp is the commit's date (SOURCE_DATE_EPOCH when
-# set), so two builds of one commit give the same bytes (scripts/test-release.sh checks that).
+# The version is the CMake project's; a version tag on the commit (v1.2.3 or 1.2.3) must be it, and
+# the tree must be committed: the binaries name the commit (cmake/GlintaryCommit.cmake). Every
+# timestamp is the commit's date (SOURCE_DATE_EPOCH when set), so two builds of one commit give the
+# same bytes (scripts/test-release.sh checks that). The --dist folder is emptied first: it must be
+# new, empty or an earlier release.
 # Usage: scripts/release.sh [--linux-build DIR] [--windows-build DIR] [--dist DIR]
 #   --linux-build / --windows-build   package these build trees (e.g. the test builds `build` and
 #                                     `build-win`) instead of building the shipped targets in
@@ -36,6 +39,36 @@ version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLi
 [ -n "$version" ] || { echo "no project version in CMakeLists.txt" >&2; exit 1; }
 maintainer=${GLINTARY_MAINTAINER:-Ovrin Glintary team <glintary@ovrin-video.org>}
 homepage=${GLINTARY_HOMEPAGE:-https://ovrin-video.org/glintary}
+
+# What ships is one commit: no change beside it, and no version tag on it that says otherwise.
+if [ -n "$(git -C "$root" status --porcelain)" ]; then
+  git -C "$root" status --short >&2
+  echo "the tree has changes that are not committed (above): commit them, or stash them, first" >&2
+  exit 1
+fi
+for tag in $(git -C "$root" tag --points-at HEAD); do
+  if [[ $tag =~ ^v?[0-9]+(\.[0-9]+)*$ ]] && [ "${tag#v}" != "$version" ]; then
+    echo "the commit is tagged $tag, but CMakeLists.txt says version $version" >&2
+    exit 1
+  fi
+done
+
+# The release folder is emptied first, so it must hold nothing but release files: an empty or new
+# folder, or an earlier release (files listed in its SHA256SUMS, or named as release files are,
+# e.g. from a run that stopped), never whatever other folder --dist names by mistake.
+if [ -e "$dist" ] || [ -L "$dist" ]; then
+  [ -d "$dist" ] && [ ! -L "$dist" ] || { echo "--dist $dist is not a folder: not touched" >&2; exit 1; }
+  listed=$(sed -n 's/^[0-9a-f]\{64\}  //p' "$dist/SHA256SUMS" 2>/dev/null || true)
+  for entry in "$dist"/* "$dist"/.[!.]* "$dist"/..?*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    file=${entry##*/}
+    if [ -L "$entry" ] || [ ! -f "$entry" ] ||
+       { ! grep -qxF -- "$file" <<<"$listed" && [[ $file != glintary[-_]* && $file != SHA256SUMS* ]]; }; then
+      echo "--dist $dist holds $file, which no release makes: not emptying it (name an empty or new folder)" >&2
+      exit 1
+    fi
+  done
+fi
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 # zip stores local time: one zone for everyone. Sorting and messages in one locale.
