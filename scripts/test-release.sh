@@ -11,7 +11,9 @@
 #     `validate --strict --seconds 1` on the packaged plugin, found without --plugin (the Windows
 #     zip under Wine on a private Xvfb display, where the live window also starts for its --help,
 #     finding the DLLs it imports beside it), and does the same from the .deb unpacked into a
-#     scratch root with dpkg-deb -x.
+#     scratch root with dpkg-deb -x; each packaged tool's --version names the commit;
+#  5. NEWS.md is in every archive, the package's changelog has the project's version, its
+#     Maintainer is on no reserved domain and it has a Homepage.
 # Both releases are made from committed sources: commit before running it.
 # Usage: scripts/test-release.sh
 #   GLINTARY_LINUX_BUILD=<dir>    Linux test build to package (default: build)
@@ -69,6 +71,7 @@ echo "identical: $(cd "$work/first" && ls | tr '\n' ' ')"
 (cd "$work/first" && sha256sum --check --quiet SHA256SUMS)
 
 version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version_line="$version ($(git rev-parse --short=7 "$commit"))"  # what --version and the resources say
 dist=$work/first
 
 echo "== The Debian package under lintian"
@@ -103,12 +106,20 @@ mkdir "$work/linux"
 tar -xzf "$dist/glintary-$version-linux-x86_64.tar.gz" -C "$work/linux"
 linux_dir=$work/linux/glintary-$version-linux-x86_64
 (cd "$work" && check_tool "tar.gz" "$linux_dir/glintary")
-"$linux_dir/glintary" --version | grep -qF "$version"
+# check_version <label> <command...>: the version line names the release's commit.
+check_version() {
+  local line
+  line=$("${@:2}" --version | tr -d '\r')
+  [ "$line" = "glintary $version_line" ] || { echo "$1: --version says '$line', not 'glintary $version_line'" >&2; exit 1; }
+  echo "-- $1: $line"
+}
+check_version "tar.gz" "$linux_dir/glintary"
 
 echo "== Debian package, unpacked into a scratch root"
 dpkg-deb -x "$dist/glintary_${version}_amd64.deb" "$work/debroot"
 test -f "$work/debroot/usr/lib/glintary/Ovrin_Glintary.so"
 (cd "$work" && check_tool ".deb" "$work/debroot/usr/bin/glintary")
+check_version ".deb" "$work/debroot/usr/bin/glintary"
 
 echo "== Windows archive: version resources and imports"
 mkdir "$work/windows"
@@ -125,7 +136,7 @@ for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
   # The string table of the version resource (UTF-16): each name followed by its value.
   resource=$(strings -el "$binary")
   for pair in "CompanyName=Ovrin" "ProductName=Ovrin Glintary" "FileVersion=$version.0" \
-              "ProductVersion=$version.0" "OriginalFilename=$file"; do
+              "ProductVersion=$version_line" "OriginalFilename=$file"; do
     key=${pair%%=*}
     value=$(grep -A1 -x "$key" <<<"$resource" | sed -n 2p)
     [ "$value" = "${pair#*=}" ] || { echo "$file: $key is '$value', not '${pair#*=}'" >&2; exit 1; }
@@ -143,9 +154,26 @@ for library in "$windows_build"/bin/liblo-*.dll; do
   [ -f "$windows_dir/$(basename "$library")" ] || { echo "the zip lacks $(basename "$library")" >&2; exit 1; }
 done
 
+echo "== Release notes and the package's papers"
+# NEWS.md in every archive; the package's changelog, made from it, of this version; the package's
+# Maintainer on no reserved domain (RFC 2606, RFC 6761) and its Homepage given.
+for news in "$linux_dir/NEWS.md" "$windows_dir/NEWS.md" "$work/debroot/usr/share/doc/glintary/NEWS.md"; do
+  grep -qx "## $version (.*)" "$news" || { echo "$news has no entry for $version" >&2; exit 1; }
+done
+changelog_version=$(dpkg-parsechangelog -l <(zcat "$work/debroot/usr/share/doc/glintary/changelog.gz") -S Version)
+[ "$changelog_version" = "$version" ] || { echo "the package's changelog says $changelog_version" >&2; exit 1; }
+maintainer=$(dpkg-deb -f "$dist/glintary_${version}_amd64.deb" Maintainer)
+if grep -qiE '@([^>]*\.)?(example|test|invalid|localhost|local)>|@example\.(com|net|org)>' <<<"$maintainer"; then
+  echo "the package's Maintainer, $maintainer, is on a reserved domain" >&2
+  exit 1
+fi
+[ -n "$(dpkg-deb -f "$dist/glintary_${version}_amd64.deb" Homepage)" ] || { echo "the package has no Homepage" >&2; exit 1; }
+echo "NEWS.md in every archive; changelog $changelog_version; Maintainer $maintainer"
+
 echo "== Windows archive under Wine"
 wine_session_start "$windows_build/wine-prefix" "$work"
 (cd "$windows_dir" && check_tool "zip" wine ./glintary.exe)
+(cd "$windows_dir" && check_version "zip" wine ./glintary.exe)
 # The loader resolves every DLL the live window imports in the unpacked folder (Wine fails to start
 # it otherwise).
 echo "-- zip: glintary-live.exe --help"
