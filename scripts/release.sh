@@ -110,17 +110,25 @@ rm -rf "$dist"
 mkdir -p "$dist"
 
 # split_debug <binutils prefix> <debug folder> <binary...>: the debug information of each binary
-# goes into <debug folder>/<name>.debug; the binary keeps its symbols for linking only and a link
-# to that file (name and checksum), which debuggers follow.
+# goes into a file of <debug folder>: by build id for a Linux binary, .build-id/ab/cdef....debug,
+# where debuggers look for it under a debug-file directory such as /usr/lib/debug; by name,
+# <name>.debug, for a Windows one, which has no build id. The binary keeps its symbols for linking
+# only and a link to that file (name and checksum), and loses the compilers' .comment notes.
 split_debug() {
   local tools=$1 debug_dir=$2 binary
   shift 2
   mkdir -p "$debug_dir"
   for binary in "$@"; do
-    local debug
-    debug="$debug_dir/$(basename "$binary").debug"
+    local debug id
+    id=$(readelf -n "$binary" 2>/dev/null | sed -n 's/^ *Build ID: *//p' || true)
+    if [ -n "$id" ]; then
+      debug="$debug_dir/.build-id/${id:0:2}/${id:2}.debug"
+      mkdir -p "${debug%/*}"
+    else
+      debug="$debug_dir/$(basename "$binary").debug"
+    fi
     "${tools}objcopy" --only-keep-debug "$binary" "$debug"
-    "${tools}strip" --strip-unneeded "$binary"
+    "${tools}strip" --remove-section=.comment --strip-unneeded "$binary"
     "${tools}objcopy" --add-gnu-debuglink="$debug" "$binary"
   done
 }

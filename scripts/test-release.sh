@@ -115,6 +115,17 @@ check_version() {
 }
 check_version "tar.gz" "$linux_dir/glintary"
 
+echo "== Linux binaries without .comment, their debug files by build id"
+mkdir "$work/linux-debug"
+tar -xzf "$dist/glintary-$version-linux-x86_64-debug.tar.gz" -C "$work/linux-debug"
+for binary in "$linux_dir/glintary" "$linux_dir/glintary-live" "$linux_dir/Ovrin_Glintary.so"; do
+  ! readelf -S "$binary" | grep -qF ' .comment' || { echo "$binary keeps its .comment section" >&2; exit 1; }
+  id=$(readelf -n "$binary" | sed -n 's/^ *Build ID: *//p')
+  debug=$work/linux-debug/glintary-$version-linux-x86_64-debug/.build-id/${id:0:2}/${id:2}.debug
+  [ -n "$id" ] && [ -f "$debug" ] || { echo "no debug file .build-id/${id:0:2}/${id:2}.debug of $binary" >&2; exit 1; }
+  echo "$(basename "$binary"): .build-id/${id:0:2}/${id:2}.debug"
+done
+
 echo "== Debian package, unpacked into a scratch root"
 dpkg-deb -x "$dist/glintary_${version}_amd64.deb" "$work/debroot"
 test -f "$work/debroot/usr/lib/glintary/Ovrin_Glintary.so"
