@@ -8,6 +8,7 @@
 #   glintary_<version>_amd64.deb                the Debian package (layout: cmake/GlintaryInstall.cmake)
 #   glintary-<version>-*-debug.{zip,tar.gz}     the debug information taken out of the binaries
 #   SHA256SUMS                                  of every other file in dist/
+#   SHA256SUMS.asc                              its OpenPGP signature (GLINTARY_SIGNING_KEY below)
 # Every archive also carries NEWS.md, from which the package's changelog is made.
 # The version is the CMake project's; a version tag on the commit (v1.2.3 or 1.2.3) must be it, and
 # the tree must be committed: the binaries name the commit (cmake/GlintaryCommit.cmake). Every
@@ -21,6 +22,9 @@
 # Settings (environment):
 #   GLINTARY_MAINTAINER   the package's Maintainer and changelog signature, "Name <address>"
 #   GLINTARY_HOMEPAGE     the package's Homepage
+#   GLINTARY_SIGNING_KEY  the OpenPGP key (id, fingerprint or address in the user's gpg keyring,
+#                         GNUPGHOME as gpg reads it) that signs SHA256SUMS into SHA256SUMS.asc;
+#                         unset, the release is not signed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=
@@ -228,6 +232,13 @@ fix_metadata "$deb"
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/glintary_${version}_amd64.deb" >/dev/null
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\n' | sort | xargs sha256sum >SHA256SUMS)
+# A detached signature of the checksums, by the publisher's key (never a key kept in the tree).
+if [ -n "${GLINTARY_SIGNING_KEY:-}" ]; then
+  gpg --batch --yes --armor --local-user "$GLINTARY_SIGNING_KEY" --detach-sign \
+    --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+else
+  echo "GLINTARY_SIGNING_KEY is not set: SHA256SUMS is not signed"
+fi
 chmod 0644 "$dist"/*  # published files, readable whatever the umask
 echo "Release files in $dist:"
 (cd "$dist" && ls -l)

@@ -3,7 +3,8 @@
 #  1. packages the existing test builds (scripts/release.sh --linux-build --windows-build);
 #  2. makes a second release from a clean clone of the committed sources in another folder, with
 #     another umask and time zone, building only the shipped targets, and requires every file in
-#     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs);
+#     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs),
+#     but for SHA256SUMS.asc: both releases are signed by a throwaway key, which gpgv checks;
 #  3. checks the Windows binaries' version resources and imports, that liblo's DLL, when the
 #     Windows build made it, is in the zip with its licence, and the package with lintian (errors
 #     and any hardening-* tag fail);
@@ -24,13 +25,14 @@ cd "$root"
 linux_build=$(cd "${GLINTARY_LINUX_BUILD:-build}" && pwd)
 windows_build=$(cd "${GLINTARY_WINDOWS_BUILD:-build-win}" && pwd)
 
-scripts/install-deps.sh lintian zip unzip wine wine64 xvfb \
+scripts/install-deps.sh lintian zip unzip wine wine64 xvfb gnupg gpgv \
   libxrender1 libxrandr2 libxi6 libxcursor1 libxxf86vm1 libxcomposite1 libxinerama1 libxfixes3
 
 work=$(mktemp -d /tmp/glintary-release-test.XXXXXX)
 . "$root/scripts/wine-session.sh"
 stop() {
   wine_session_stop
+  [ -z "${GNUPGHOME:-}" ] || gpgconf --kill gpg-agent 2>/dev/null || true  # the throwaway key's agent
   rm -rf "$work"
 }
 trap stop EXIT
@@ -40,6 +42,12 @@ trap 'exit 130' INT TERM HUP  # through the EXIT trap, so nothing is left runnin
 commit=$(git rev-parse HEAD)
 export SOURCE_DATE_EPOCH
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
+
+# Both releases signed by a throwaway key in a keyring of their own, as a publisher's key would.
+export GNUPGHOME=$work/gnupg GLINTARY_SIGNING_KEY=release-test@ovrin-video.org
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key "Glintary release test <$GLINTARY_SIGNING_KEY>" ed25519 sign 1d
+gpg --batch --export "$GLINTARY_SIGNING_KEY" >"$work/release-test-key.gpg"
 
 echo "== Release from the test builds"
 scripts/release.sh --linux-build "$linux_build" --windows-build "$windows_build" --dist "$work/first"
@@ -54,6 +62,7 @@ export GLINTARY_DEBIAN_SOURCE_CACHE=${GLINTARY_DEBIAN_SOURCE_CACHE:-$root/.cache
 failed=0
 for file in "$work"/first/*; do
   name=$(basename "$file")
+  [ "$name" != SHA256SUMS.asc ] || continue  # a signature holds its time: checked with gpgv below
   if ! cmp -s "$file" "$work/second/$name"; then
     echo "DIFFERS: $name" >&2
     if command -v diffoscope >/dev/null; then
@@ -69,6 +78,15 @@ fi
 [ "$failed" = 0 ] || { echo "the two releases differ" >&2; exit 1; }
 echo "identical: $(cd "$work/first" && ls | tr '\n' ' ')"
 (cd "$work/first" && sha256sum --check --quiet SHA256SUMS)
+for release in first second; do
+  if ! gpgv --keyring "$work/release-test-key.gpg" "$work/$release/SHA256SUMS.asc" "$work/$release/SHA256SUMS" \
+       >"$work/gpgv.txt" 2>&1; then
+    cat "$work/gpgv.txt" >&2
+    echo "gpgv does not verify the $release release's SHA256SUMS.asc" >&2
+    exit 1
+  fi
+  echo "$release: $(grep -m1 'Good signature' "$work/gpgv.txt")"
+done
 
 version=$(sed -n 's/^project(Glintary VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 version_line="$version ($(git rev-parse --short=7 "$commit"))"  # what --version and the resources say
