@@ -168,6 +168,11 @@ name=glintary-$version-windows-x64
 cmake --install "$windows_build" --component archive --prefix "$stage/windows/$name" >/dev/null
 # shellcheck disable=SC2046
 split_debug x86_64-w64-mingw32- "$stage/windows-debug/$name-debug" $(binaries_in "$stage/windows/$name")
+# The papers in Windows line ends, for the editors that show LF-only text as one line.
+for paper in "$stage/windows/$name"/*.txt "$stage/windows/$name"/*.md "$stage/windows/$name"/LICENSE \
+             "$stage/windows/$name"/COPYRIGHT; do
+  [ ! -f "$paper" ] || sed -i 's/\r*$/\r/' "$paper"
+done
 fix_metadata "$stage/windows"
 fix_metadata "$stage/windows-debug"
 make_zip "$stage/windows" "$name" "$dist/$name.zip"

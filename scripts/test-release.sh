@@ -177,6 +177,15 @@ for binary in "$windows_dir"/*.dll "$windows_dir"/*.exe; do
   fi
 done
 
+# The papers have Windows line ends: every line ends in CR LF.
+for paper in README.txt NEWS.md LICENSE COPYRIGHT liblo-COPYING.txt; do
+  [ -f "$windows_dir/$paper" ] || { [ "$paper" = liblo-COPYING.txt ] && continue; echo "the zip lacks $paper" >&2; exit 1; }
+  if grep -q $'[^\r]$\|^$' "$windows_dir/$paper"; then
+    echo "the zip's $paper has lines that do not end in CR LF" >&2
+    exit 1
+  fi
+done
+
 # The zip keeps one shape: liblo's DLL is in it whenever the Windows build made it.
 for library in "$windows_build"/bin/liblo-*.dll; do
   [ -e "$library" ] || continue
