@@ -25,6 +25,7 @@ else()
   set(readme README-linux.txt)
 endif()
 set(VERSION ${PROJECT_VERSION})
+set(PACKAGES "@PACKAGES@")  # the Linux README's, filled in by scripts/release.sh from the binaries
 configure_file(${papers}/${readme} ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive)
 if(WIN32)

@@ -163,6 +163,19 @@ make_zip() {
 # The programs (installed executable) and plugins in a folder.
 binaries_in() { find "$1" -type f \( -perm -u+x -o -name '*.so' -o -name '*.dll' \) | sort; }
 
+# shlib_depends <binary...>: the Debian packages (with their least versions) holding the shared
+# libraries the binaries link, as the .deb's Depends; dpkg-shlibdeps reads the package's name from
+# a debian/control of its own.
+shlib_depends() {
+  local work depends
+  work=$(mktemp -d "$stage/shlibs.XXXXXX")
+  mkdir "$work/debian"
+  printf 'Source: glintary\n\nPackage: glintary\nArchitecture: amd64\n' >"$work/debian/control"
+  depends=$(cd "$work" && dpkg-shlibdeps -O "${@/#/-e}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+  [ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependency" >&2; exit 1; }
+  echo "$depends"
+}
+
 echo "== Windows zip"
 name=glintary-$version-windows-x64
 cmake --install "$windows_build" --component archive --prefix "$stage/windows/$name" >/dev/null
@@ -181,6 +194,14 @@ make_zip "$stage/windows-debug" "$name-debug" "$dist/$name-debug.zip"
 echo "== Linux tar.gz"
 name=glintary-$version-linux-x86_64
 cmake --install "$linux_build" --component archive --prefix "$stage/linux/$name" >/dev/null
+# The README names the packages the binaries need, as the .deb depends on them, without versions.
+# shellcheck disable=SC2046
+packages=$(shlib_depends $(binaries_in "$stage/linux/$name") | sed 's/ ([^)]*)//g')
+awk -v packages="$packages" '/@PACKAGES@/ { n = split(packages, p, ", "); line = " ";
+  for (i = 1; i <= n; i++) { if (length(line) + length(p[i]) > 93) { print line; line = " " }
+                             line = line " " p[i] (i < n ? "," : "") }
+  print line; next } { print }' "$stage/linux/$name/README.txt" >"$stage/readme" &&
+  cat "$stage/readme" >"$stage/linux/$name/README.txt"
 # shellcheck disable=SC2046
 split_debug "" "$stage/linux-debug/$name-debug" $(binaries_in "$stage/linux/$name")
 fix_metadata "$stage/linux"
@@ -196,14 +217,9 @@ cmake --install "$linux_build" --component deb --prefix "$deb/usr" >/dev/null
 split_debug "" "$stage/deb-debug" $(binaries_in "$deb/usr")
 "$root/scripts/make-changelog.sh" "$root/NEWS.md" "$maintainer" >"$deb/usr/share/doc/glintary/changelog"
 gzip -n -9 "$deb"/usr/share/man/man1/*.1 "$deb/usr/share/doc/glintary/changelog"
-# Dependencies from the shared libraries the binaries link (dpkg-shlibdeps reads the package's
-# name from a debian/control of its own).
-mkdir -p "$stage/shlibs/debian"
-printf 'Source: glintary\n\nPackage: glintary\nArchitecture: amd64\n' >"$stage/shlibs/debian/control"
+# Dependencies from the shared libraries the binaries link.
 # shellcheck disable=SC2046
-depends=$(cd "$stage/shlibs" && dpkg-shlibdeps -O $(binaries_in "$deb/usr" | sed 's/^/-e/') 2>/dev/null |
-  sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || { echo "dpkg-shlibdeps found no dependency" >&2; exit 1; }
+depends=$(shlib_depends $(binaries_in "$deb/usr"))
 # Installed-Size in KiB as dpkg counts it: each file rounded up, each folder one.
 installed_size=$(find "$deb/usr" \( -type f -printf '%s\n' \) -o \( -type d -printf '1024\n' \) |
   awk '{ kib += int(($1 + 1023) / 1024) } END { print kib }')

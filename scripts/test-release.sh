@@ -133,6 +133,35 @@ check_version() {
 }
 check_version "tar.gz" "$linux_dir/glintary"
 
+echo "== The Linux README's packages: every needed library in their files, none listed for nothing"
+# Without the network: the listed packages' file lists (dpkg -L) of this machine, which built them.
+# One entry per line, its alternatives ("a | b") separated by spaces.
+packages=$(sed -n '/as dpkg-shlibdeps finds them/,/^Rendering videos/p' "$linux_dir/README.txt" | sed '1d;$d' |
+  tr '\n' ' ' | tr ',' '\n' | sed 's/|/ /g; s/^ *//; s/ *$//; s/  */ /g; /^$/d')
+[ -n "$packages" ] || { echo "the Linux README lists no package" >&2; exit 1; }
+needed=$(for binary in "$linux_dir/glintary" "$linux_dir/glintary-live" "$linux_dir/Ovrin_Glintary.so"; do
+  readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
+done | sort -u)
+declare -A used
+while read -r library; do
+  holder=
+  while read -r entry; do
+    for package in $entry; do
+      # grep reads the whole list (no -q): dpkg stopped by a closed pipe would fail the pipeline.
+      if dpkg -L "$package" 2>/dev/null | grep -Fx -e "/lib/x86_64-linux-gnu/$library" -e "/lib64/$library" \
+           -e "/usr/lib/x86_64-linux-gnu/$library" -e "/usr/lib64/$library" >/dev/null; then
+        holder=$package
+        used[$entry]=1
+      fi
+    done
+  done <<<"$packages"
+  [ -n "$holder" ] || { echo "$library, which the Linux binaries need, is in none of the README's packages" >&2; exit 1; }
+  echo "$library: $holder"
+done <<<"$needed"
+while read -r entry; do
+  [ -n "${used[$entry]:-}" ] || { echo "the Linux README lists $entry, which holds no needed library" >&2; exit 1; }
+done <<<"$packages"
+
 echo "== Linux binaries without .comment, their debug files by build id"
 mkdir "$work/linux-debug"
 tar -xzf "$dist/glintary-$version-linux-x86_64-debug.tar.gz" -C "$work/linux-debug"
