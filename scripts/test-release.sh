@@ -6,8 +6,8 @@
 #     dist/ to be byte-identical to the first (diffoscope, when installed, shows what differs),
 #     but for SHA256SUMS.asc: both releases are signed by a throwaway key, which gpgv checks;
 #  3. checks the Windows binaries' version resources and imports, that liblo's DLL, when the
-#     Windows build made it, is in the zip with its licence, and the package with lintian (errors
-#     and any hardening-* tag fail);
+#     Windows build made it, is in the zip with its licence, and the package with lintian
+#     --pedantic (any tag but an explained override fails);
 #  4. unpacks each archive into an empty folder and runs the packaged tool's `info` and
 #     `validate --strict --seconds 1` on the packaged plugin, found without --plugin (the Windows
 #     zip under Wine on a private Xvfb display, where the live window also starts for its --help,
@@ -93,12 +93,17 @@ version_line="$version ($(git rev-parse --short=7 "$commit"))"  # what --version
 dist=$work/first
 
 echo "== The Debian package under lintian"
-# Info tags shown too: some of the hardening tags are only that.
-if ! report=$(lintian --fail-on error --display-info --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"); then
+# Info and pedantic tags shown too (some of the hardening tags are only info): the package shows
+# none but its overrides, each explained in packaging/lintian-overrides.
+if ! report=$(lintian --fail-on error --pedantic --display-info --tag-display-limit 0 "$dist/glintary_${version}_amd64.deb"); then
   echo "$report" >&2
   exit 1
 fi
-[ -z "$report" ] || echo "$report"
+if [ -n "$report" ]; then
+  echo "$report" >&2
+  echo "lintian --pedantic tags the package (above): fix it, or override the tag with its reason" >&2
+  exit 1
+fi
 if grep -q ': hardening-' <<<"$report"; then
   echo "the package's binaries miss Debian's hardening (lintian's hardening-* tags above)" >&2
   exit 1
@@ -136,8 +141,7 @@ check_version "tar.gz" "$linux_dir/glintary"
 echo "== The Linux README's packages: every needed library in their files, none listed for nothing"
 # Without the network: the listed packages' file lists (dpkg -L) of this machine, which built them.
 # One entry per line, its alternatives ("a | b") separated by spaces.
-packages=$(sed -n '/as dpkg-shlibdeps finds them/,/^Rendering videos/p' "$linux_dir/README.txt" | sed '1d;$d' |
-  tr '\n' ' ' | tr ',' '\n' | sed 's/|/ /g; s/^ *//; s/ *$//; s/  */ /g; /^$/d')
+packages=$(scripts/linux-readme-packages.sh "$linux_dir/README.txt")
 [ -n "$packages" ] || { echo "the Linux README lists no package" >&2; exit 1; }
 needed=$(for binary in "$linux_dir/glintary" "$linux_dir/glintary-live" "$linux_dir/Ovrin_Glintary.so"; do
   readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p'
