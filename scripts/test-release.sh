@@ -229,7 +229,7 @@ echo "== Release notes and the package's papers"
 # NEWS.md in every archive; the package's changelog, made from it, of this version; the package's
 # Maintainer on no reserved domain (RFC 2606, RFC 6761) and its Homepage given.
 for news in "$linux_dir/NEWS.md" "$windows_dir/NEWS.md" "$work/debroot/usr/share/doc/glintary/NEWS.md"; do
-  grep -qx "## $version (.*)" "$news" || { echo "$news has no entry for $version" >&2; exit 1; }
+  tr -d '\r' <"$news" | grep -x "## $version (.*)" >/dev/null || { echo "$news has no entry for $version" >&2; exit 1; }
 done
 changelog_version=$(dpkg-parsechangelog -l <(zcat "$work/debroot/usr/share/doc/glintary/changelog.gz") -S Version)
 [ "$changelog_version" = "$version" ] || { echo "the package's changelog says $changelog_version" >&2; exit 1; }
