@@ -231,7 +231,8 @@ echo "== Release notes and the package's papers"
 for news in "$linux_dir/NEWS.md" "$windows_dir/NEWS.md" "$work/debroot/usr/share/doc/glintary/NEWS.md"; do
   tr -d '\r' <"$news" | grep -x "## $version (.*)" >/dev/null || { echo "$news has no entry for $version" >&2; exit 1; }
 done
-changelog_version=$(dpkg-parsechangelog -l <(zcat "$work/debroot/usr/share/doc/glintary/changelog.gz") -S Version)
+zcat "$work/debroot/usr/share/doc/glintary/changelog.gz" >"$work/changelog"  # dpkg reads a file, not a pipe
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [ "$changelog_version" = "$version" ] || { echo "the package's changelog says $changelog_version" >&2; exit 1; }
 maintainer=$(dpkg-deb -f "$dist/glintary_${version}_amd64.deb" Maintainer)
 if grep -qiE '@([^>]*\.)?(example|test|invalid|localhost|local)>|@example\.(com|net|org)>' <<<"$maintainer"; then
