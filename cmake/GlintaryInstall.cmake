@@ -5,7 +5,7 @@
 #   component "deb":     the Debian package's tree under /usr: programs in bin/, the plugin in
 #                        lib/glintary/ (where the tools also look for it, see
 #                        tools/presets/parameter_table.h), presets in share/glintary/presets/, man pages,
-#                        copyright and changelog.
+#                        copyright and NEWS.md.
 # Only the shipped targets are installed; the tests and benchmarks have no install rules.
 set(shipped_programs glintary)
 if(TARGET glintary-live)
@@ -33,7 +33,7 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/papers/shipped.tsv CONTENT "${shipped_m
 install(TARGETS ${shipped_programs} RUNTIME DESTINATION . COMPONENT archive)
 install(TARGETS glintary_module LIBRARY DESTINATION . COMPONENT archive)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION presets COMPONENT archive FILES_MATCHING PATTERN "*.json")
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT archive)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION . COMPONENT archive)
 install(FILES ${papers}/copyright DESTINATION . RENAME COPYRIGHT COMPONENT archive)
 # The users' README of the archive, with the version filled in.
 if(WIN32)
@@ -42,6 +42,7 @@ else()
   set(readme README-linux.txt)
 endif()
 set(VERSION ${PROJECT_VERSION})
+set(PACKAGES "@PACKAGES@")  # the Linux README's, filled in by scripts/release.sh from the binaries
 configure_file(${papers}/${readme} ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION . COMPONENT archive)
 if(WIN32)
@@ -60,5 +61,6 @@ install(TARGETS glintary_module LIBRARY DESTINATION lib/glintary COMPONENT deb)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/presets/ DESTINATION share/glintary/presets COMPONENT deb
         FILES_MATCHING PATTERN "*.json")
 install(FILES ${papers}/glintary.1 ${papers}/glintary-live.1 DESTINATION share/man/man1 COMPONENT deb)
-install(FILES ${papers}/copyright ${papers}/changelog DESTINATION share/doc/glintary COMPONENT deb)
+# The changelog is made from NEWS.md by scripts/release.sh (scripts/make-changelog.sh).
+install(FILES ${papers}/copyright ${PROJECT_SOURCE_DIR}/NEWS.md DESTINATION share/doc/glintary COMPONENT deb)
 install(FILES ${papers}/lintian-overrides DESTINATION share/lintian/overrides RENAME glintary COMPONENT deb)

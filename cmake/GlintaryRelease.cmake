@@ -44,10 +44,19 @@ else()
   endif()
 endif()
 
+# The version line with the commit ("1.0.0 (abc1234)"), for --version and the version resources:
+# remade at every build, since a new commit does not configure again (cmake/GlintaryCommit.cmake).
+set(GLINTARY_COMMIT_HEADER ${PROJECT_BINARY_DIR}/tools/glintary_commit.h CACHE INTERNAL "")
+add_custom_target(glintary_commit
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DOUTPUT=${GLINTARY_COMMIT_HEADER} -P ${CMAKE_CURRENT_LIST_DIR}/GlintaryCommit.cmake
+  BYPRODUCTS ${GLINTARY_COMMIT_HEADER}
+  COMMENT "The commit for the version line")
+
 # glintary_add_version_resource(<target> <description>)
 #
-# A Windows version resource for a shipped DLL or program, from the project version: what a host's
-# or Explorer's file properties show. Nothing elsewhere.
+# A Windows version resource for a shipped DLL or program, from the project version and the
+# commit: what a host's or Explorer's file properties show. Nothing elsewhere.
 function(glintary_add_version_resource target description)
   if(NOT WIN32)
     return()
@@ -68,6 +77,9 @@ function(glintary_add_version_resource target description)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   configure_file(${GLINTARY_RELEASE_DIR}/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+  # The resource includes the commit's header, which the build remakes first.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${GLINTARY_COMMIT_HEADER})
+  add_dependencies(${target} glintary_commit)
 endfunction()
 set(GLINTARY_RELEASE_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 

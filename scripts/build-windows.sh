@@ -5,13 +5,28 @@
 # Debian's source packages (apt-get source glew glfw3 imgui rtmidi liblo), downloaded once into a
 # cache shared by build trees; each build tree keeps the files of the ones it was built from in
 # debian-sources/<package>/package/ (published with the release).
+# When apt knows no Debian source package, the script adds a deb-src entry for Debian's archive
+# (/etc/apt/sources.list.d/glintary-debian-src.sources) and runs `apt-get update`, saying so;
+# --no-apt-source (or GLINTARY_NO_APT_SOURCE=1) stops instead, for a machine whose apt sources are
+# not to be touched.
 # GLINTARY_DEBIAN_SOURCE_CACHE   where the downloaded source packages are kept
 #                                (default: <repository>/.cache/debian-sources)
-# Usage: scripts/build-windows.sh [build-dir] [cmake options...]     (build-dir defaults to build-win)
+# Usage: scripts/build-windows.sh [--no-apt-source] [build-dir] [cmake options...]
+#   build-dir defaults to build-win. A new tree given no cmake options builds the DLL and the
+#   programs without the Windows tests, which compare with a Linux build (scripts/test-windows.sh
+#   passes one as GLINTARY_LINUX_BIN_DIR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+no_apt_source=${GLINTARY_NO_APT_SOURCE:-0}
+if [ "${1:-}" = --no-apt-source ]; then
+  no_apt_source=1
+  shift
+fi
 dir=${1:-build-win}
 [ $# -gt 0 ] && shift
+if [ $# -eq 0 ] && [ ! -f "$dir/CMakeCache.txt" ]; then
+  set -- -DGLINTARY_TESTS=OFF
+fi
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 
@@ -30,10 +45,16 @@ enable_debian_sources() {
   if apt-get source --print-uris -qq glew >/dev/null 2>&1; then
     return
   fi
-  local codename
+  local codename list=/etc/apt/sources.list.d/glintary-debian-src.sources
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-  echo "Enabling Debian's source packages ($codename) for apt-get source" >&2
-  $SUDO tee /etc/apt/sources.list.d/glintary-debian-src.sources >/dev/null <<EOF
+  if [ "$no_apt_source" = 1 ]; then
+    echo "apt knows no Debian source package (apt-get source glew fails), and --no-apt-source" \
+      "forbids adding one: add a deb-src entry for Debian $codename, or run without it" >&2
+    exit 1
+  fi
+  echo "apt knows no Debian source package: adding $list (deb-src http://deb.debian.org/debian" \
+    "$codename main) and running apt-get update; --no-apt-source stops here instead" >&2
+  $SUDO tee "$list" >/dev/null <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: $codename

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ binutils pkg-config python3
+  cmake ninja-build g++ binutils pkg-config python3 dpkg-dev
   libglew-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev libbenchmark-dev libstb-dev libpng-dev
   libcli11-dev nlohmann-json3-dev clang-format

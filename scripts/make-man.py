@@ -31,13 +31,12 @@ def version():
 
 
 def release_month():
-    """The month of the changelog's newest entry: a page's date moves only with a release."""
-    for line in (ROOT / "packaging" / "changelog").read_text().splitlines():
-        m = re.match(r" -- .*  \w+, (\d+) (\w+) (\d+) ", line)
+    """The month of the newest release in NEWS.md: a page's date moves only with a release."""
+    for line in (ROOT / "NEWS.md").read_text().splitlines():
+        m = re.match(r"## \S+ \((\d{4})-(\d{2})-\d{2}\)$", line)
         if m:
-            month = {full[:3]: full for full in MONTHS}[m.group(2)]
-            return f"{month} {m.group(3)}"
-    raise SystemExit("make-man.py: packaging/changelog has no dated entry")
+            return f"{MONTHS[int(m.group(2)) - 1]} {m.group(1)}"
+    raise SystemExit("make-man.py: NEWS.md has no dated release heading")
 
 
 def escape(text):

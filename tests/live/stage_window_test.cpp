@@ -182,10 +182,10 @@ TEST_P(StageNamingTest, HelpAndVersionNameTheProgramThatRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, StageNamingTest,
                          ::testing::Values(NamingCase{"VersionAsItself", shellQuote(GLINTARY_LIVE) + " --version",
-                                                      std::string("glintary-live ") + tools::kVersion + "\n", ""},
+                                                      std::string("glintary-live ") + tools::kVersion + " (", ""},
                                            NamingCase{"VersionThroughTheTool",
                                                       shellQuote(GLINTARY_TOOL) + " live --version",
-                                                      std::string("glintary ") + tools::kVersion + "\n", ""},
+                                                      std::string("glintary ") + tools::kVersion + " (", ""},
                                            NamingCase{"HelpAsItself", shellQuote(GLINTARY_LIVE) + " --help",
                                                       "Usage: glintary-live", "run-by-glintary"},
                                            NamingCase{"HelpThroughTheTool", shellQuote(GLINTARY_TOOL) + " live --help",

@@ -24,7 +24,7 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const Case cases[] = {
         {"the tool", " --help", "Commands (each takes --help)", ""},
         {"help as a command", " help", "render", ""},
-        {"version", " --version", "glintary 1.0.0\n", ""},
+        {"version", " --version", "glintary 1.0.0 (", ""},  // the commit: tests/tools/check_version_commit.cmake
         {"info", " info --help", "--json", ""},
         {"render", " render --help", "--save-preset", ""},
         {"gallery", " gallery -h", "--vary", ""},

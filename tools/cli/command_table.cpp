@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "glintary_version.h"
+#include "glintary_commit.h"
 
 namespace tools {
 namespace {
@@ -60,7 +60,7 @@ const Command* findCommand(const std::string& name) {
 
 std::unique_ptr<CLI::App> makeToolParser() {
     auto app = std::make_unique<CLI::App>("Command-line tools around the Glintary plugin.", "glintary");
-    app->set_version_flag("--version", std::string("glintary ") + kVersion, "the version of these tools");
+    app->set_version_flag("--version", std::string("glintary ") + GLINTARY_VERSION_TEXT, "the version of these tools");
     app->prefix_command();  // the command's name and everything after it are the command's
     app->footer(commandList());
     return app;

@@ -9,7 +9,7 @@
 
 #include "common/command_line.h"
 #include "common/interrupt_watcher.h"
-#include "glintary_version.h"
+#include "glintary_commit.h"
 #include "host/module_crash.h"
 #include "live_app.h"
 #include "parent_console.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     tools::setUpCommandParser(app);
     app.add_flag(runByTool)->group("");
     // Through the tool, the tool's own version line; run as itself, the same line under its own name.
-    app.set_version_flag("--version", std::string(throughTool ? "glintary " : "glintary-live ") + tools::kVersion,
+    app.set_version_flag("--version", std::string(throughTool ? "glintary " : "glintary-live ") + GLINTARY_VERSION_TEXT,
                          "the version of this program");
     app.add_option("input", options.input,
                    "picture (PNG, JPEG), video or image sequence (frame_%04d.png); "
