@@ -38,7 +38,12 @@ if [ "${GLINTARY_TEST_SANITIZE:-1}" != "0" ]; then
   phase "AddressSanitizer + UndefinedBehaviorSanitizer build"
   scripts/build.sh build-asan -DGLINTARY_SANITIZE=ON -DGLINTARY_BENCH=OFF -DGLINTARY_LIVE=OFF
   # Leaks inside the GL driver (Mesa, LLVM) are not ours; tests/lsan.supp names only those libraries.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  # LeakSanitizer reads each thread's dynamic TLS blocks from what it saw of __tls_get_addr; with
+  # the modules and GL libraries loaded at run time that record goes stale under glibc 2.36, and its
+  # tracer then crashed stopping the world at a tool's exit ("Tracer caught signal 11", "DTLS 10 at
+  # 0x1035-0x1800002137"; every run of HostGlew.InfoRenderAndGalleryRunTheModules on one tree).
+  # Without the interception the static TLS and the stacks are still scanned.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   # llvmpipe starts a worker thread per core; with 15 of them LeakSanitizer's tracer crashed

@@ -27,8 +27,8 @@ version_line_without_git() {
 }
 
 check "the tool" "glintary $version ($commit)" "$tool" --version
-check "the tool's live command" "glintary $version ($commit)" "$tool" live --version
-if [ -n "$live" ]; then
+if [ -n "$live" ]; then  # a build without the live window (the sanitizer tree) has neither
+  check "the tool's live command" "glintary $version ($commit)" "$tool" live --version
   check "the live window" "glintary-live $version ($commit)" "$live" --version
 fi
 check "sources without git" "\"$version (no commit)\"" version_line_without_git
