@@ -133,13 +133,13 @@ TEST_P(FileSizeLimit, SaysTooLargeAndKeepsTheOldFile) {
 std::string writerName(const testing::TestParamInfo<Writer>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FullDisk, testing::ValuesIn(writers()), writerName);
-// A thumbnail of 2x2 pixels is smaller than the limit; the other writers all pass it.
+// The test module's thumbnail of 2x2 pixels is smaller than the limit: our plugin's, of 64x36,
+// stands in for it. The other writers all pass the limit.
 INSTANTIATE_TEST_SUITE_P(Writers, FileSizeLimit, testing::ValuesIn([] {
                              std::vector<Writer> all = writers();
-                             all.erase(
-                                 std::remove_if(all.begin(), all.end(),
-                                                [](const Writer& w) { return std::string(w.name) == "Thumbnail"; }),
-                                 all.end());
+                             for (Writer& w : all)
+                                 if (std::string(w.name) == "Thumbnail")
+                                     w.arguments = shellQuote(GLINTARY_TOOL) + " info --thumbnail DIR/thumb.png";
                              return all;
                          }()),
                          writerName);
